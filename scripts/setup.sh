@@ -2,7 +2,7 @@
 # Installs from Debian's packages whatever building, running and testing
 # Linkora needs and this machine lacks. Safe to run again.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
+pkgs=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev
       qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6 libgl1-mesa-dev libxkbcommon-dev
       libjpeg62-turbo-dev libsqlite3-dev gstreamer1.0-plugins-good
       xvfb xauth imagemagick trayer python3)

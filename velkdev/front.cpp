@@ -10,7 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "velkdev/pcdb.h"
+#include "velkdev/pc/pcdb.h"
 #include "velkdev/sim/events.h"
 #include "velkdev/velkdev.h"
 

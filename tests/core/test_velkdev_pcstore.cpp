@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tests/core/test_velkdev_env.h"
-#include "velkdev/pcdb.h"
+#include "velkdev/pc/pcdb.h"
 #include "velkdev/velkdev_pb.h"
 
 namespace {

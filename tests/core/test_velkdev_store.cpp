@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "platform/files.h"
-#include "velkdev/pcdb.h"
+#include "velkdev/pc/pcdb.h"
 #include "velkdev/sim/card.h"
 #include "velkdev/sim/memory.h"
 #include "tests/core/test_velkdev_env.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "velkdev/pcdb.h"
+#include "velkdev/pc/pcdb.h"
 #include "velkdev/sim/card_model.h"
 #include "velkdev/sim/events.h"
 #include "velkdev/sim/timing.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "velkdev/pcdb.h"
+#include "velkdev/pc/pcdb.h"
 #include "velkdev/sim/card.h"
 #include "velkdev/velkdev.h"
 

@@ -16,7 +16,7 @@
 #include <map>
 #include <mutex>
 
-#include "velkdev/pcdb.h"
+#include "velkdev/pc/pcdb.h"
 #include "velkdev/sim/card.h"
 #include "velkdev/sim/memory.h"
 #include "velkdev/velkdev.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "velkdev/pcdb.h"
+#include "velkdev/pc/pcdb.h"
 #include "velkdev/sim/card.h"
 #include "velkdev/sim/card_model.h"
 #include "velkdev/sim/control_sms.h"

@@ -1,4 +1,4 @@
-#include "velkdev/pcdb.h"
+#include "velkdev/pc/pcdb.h"
 
 #include <sqlite3.h>
 
