@@ -17,8 +17,9 @@
 // Changing statements run inside a Change (see below), reading ones through
 // Statement, which keeps each prepared statement for the life of the store.
 // Lock order: sim::card().lock() before pcdb::lock(), never the reverse.
-// A file that is not a Linkora database (wrong application id, damaged) is
-// refused with VELK_E_NOT_DATABASE and left exactly as it is.
+// A db.dat that is damaged or not ours is renamed aside untouched and a fresh
+// store started; a new or restored store is built beside db.dat and renamed
+// into place whole (pcfile.h).
 #pragma once
 
 #include <QString>
@@ -112,12 +113,19 @@ std::string pack(const void* record, std::size_t size);
 bool unpack(const void* bytes, std::size_t length, void* record, std::size_t size);
 
 // Used by the front.
-VELK_RESULT open(const QString& path);       // creates a new store; refuses a foreign file
+// Opens the store, creating it when absent and setting a damaged one aside;
+// VELK_E_DATABASE when there is no store this run (the card works without).
+VELK_RESULT open(const QString& path);
 void close();
 bool isOpen();
 VELK_RESULT backupTo(const QString& path);   // a whole copy, written atomically
+// Replaces the contents with the backup at path, or fails leaving them as they were.
 VELK_RESULT restoreFrom(const QString& path);
 // True when path is a readable, intact Linkora database.
 bool isLinkoraDatabase(const QString& path);
+// What the last open did: the file name a damaged store was kept as (empty
+// when none); VELK_E_DATABASE when the store is not open, VELK_E_NOT_STARTED
+// when open was not called.
+VELK_RESULT notice(QString* keptFile);
 
 }  // namespace pcdb
