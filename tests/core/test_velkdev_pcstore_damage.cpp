@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -53,15 +54,15 @@ protected:
         for (VELK_RESULT rc = Velk_GetFirstContact(&r); rc == 0; rc = Velk_GetNextContact(&r)) names.emplace_back(r.name);
         return names;
     }
-    // Contacts of a store file as another program reading it sees them; -1
-    // when the file cannot be read as a database.
-    int ContactsOnDisk(const char* file) const {
+    // Rows of a table of a store file as another program reading it sees
+    // them; -1 when the file cannot be read as a database.
+    int RowsOnDisk(const char* file, const char* table = "pc_contacts") const {
         sqlite3* db = nullptr;
         int n = -1;
+        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table;
         if (sqlite3_open_v2(FilePath(file).toLocal8Bit().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM pc_contacts", -1, &st, nullptr) == SQLITE_OK &&
-                sqlite3_step(st) == SQLITE_ROW)
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
                 n = sqlite3_column_int(st, 0);
             sqlite3_finalize(st);
         }
@@ -214,7 +215,7 @@ TEST_F(PcStoreDamage, AFirstStartCutShortLeavesNothingThatStopsTheNext) {
         SCOPED_TRACE(c.what);
         for (const QString& f : StoreFiles()) ASSERT_TRUE(QFile::remove(FilePath(f.toLatin1().constData())));
         c.leave();
-        const bool hadStore = ContactsOnDisk("db.dat") > 0;
+        const bool hadStore = RowsOnDisk("db.dat") > 0;
         Start();
         EXPECT_EQ(Notice(), std::make_pair(VELK_OK, std::string())) << "nothing of value was set aside";
         EXPECT_TRUE(pcdb::isLinkoraDatabase(FilePath("db.dat")));
@@ -299,7 +300,7 @@ TEST_F(PcStoreDamage, AFailedRestoreLeavesTheStoreExactlyAsItWas) {
         ASSERT_FALSE(now.empty()) << "the live store still answers";
         EXPECT_EQ(now.front(), "Before");
         EXPECT_EQ(now.back(), "Pending");
-        EXPECT_EQ(ContactsOnDisk("db.dat"), static_cast<int>(now.size())) << "pending changes were kept";
+        EXPECT_EQ(RowsOnDisk("db.dat"), static_cast<int>(now.size())) << "pending changes were kept";
         EXPECT_FALSE(Exists("db.dat.restore"));
     }
     const Names before = Contacts();
@@ -330,6 +331,22 @@ TEST_F(PcStoreDamage, RestoringTheStoreFromItselfByAnyNameCopiesNothing) {
     EXPECT_TRUE(Exists("db.dat.restore"));
     Restart();
     EXPECT_EQ(Contacts(), (Names{"Alice", "Pending"}));
+}
+
+// --- Grouped commits under load -----------------------------------------------
+
+// A group whose interval is over is committed by the next change, even while
+// the commit thread cannot get at the store (here: the lock is held
+// throughout, as a long import would).
+TEST_F(PcStoreDamage, AnOverdueGroupIsCommittedByTheNextChange) {
+    Start();
+    ASSERT_EQ(pcdb::exec("CREATE TABLE IF NOT EXISTS t_probe(x)"), 0);
+    pcdb::flush();
+    std::lock_guard<std::recursive_mutex> busy(pcdb::lock());
+    ASSERT_EQ(pcdb::changeOne("INSERT INTO t_probe VALUES(1)", nullptr), 0);
+    QThread::msleep(3 * pcdb::Change::kCommitDelayMs);
+    ASSERT_EQ(pcdb::changeOne("INSERT INTO t_probe VALUES(2)", nullptr), 0);
+    EXPECT_EQ(RowsOnDisk("db.dat", "t_probe"), 1) << "the first group, and only it";
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ sqlite3* g_db = nullptr;
 QString g_path;  // the store's file while the library runs
 // Prepared statements of g_db by SQL text address.
 std::unordered_map<const char*, sqlite3_stmt*> g_statements;
+// Open Changes on the stack: a group is committed early only outside all of them.
+int g_changeDepth = 0;
 
 // What this start did with the store, for the main window to tell the user.
 struct StartNotice {
@@ -114,6 +116,13 @@ void armCommit() {
     g_committer.due = true;
     g_committer.at = std::chrono::steady_clock::now() + std::chrono::milliseconds(Change::kCommitDelayMs);
     g_committer.cv.notify_one();
+}
+
+// True when the pending group has waited its interval out: the commit thread
+// may be kept from the store by a long run of changes.
+bool commitOverdue() {
+    std::lock_guard<std::mutex> g(g_committer.m);
+    return g_committer.due && std::chrono::steady_clock::now() >= g_committer.at;
 }
 
 // Under lock(). A commit that fails while the transaction is still open is
@@ -377,15 +386,19 @@ Statement::~Statement() {
 
 Change::Change() : guard_(lock()) {
     if (!g_db) return;
+    if (g_changeDepth == 0 && commitOverdue()) commitGroup();
     if (sqlite3_get_autocommit(g_db)) {
         if (!execOn(g_db, "BEGIN")) return;
         armCommit();
     }
     open_ = execOn(g_db, "SAVEPOINT change");
+    if (open_) ++g_changeDepth;
 }
 
 Change::~Change() {
-    if (!open_ || !g_db) return;
+    if (!open_) return;
+    --g_changeDepth;
+    if (!g_db) return;
     execOn(g_db, "ROLLBACK TO change");
     execOn(g_db, "RELEASE change");
 }
@@ -394,6 +407,7 @@ VELK_RESULT Change::keep() {
     if (!g_db) return VELK_E_NOT_STARTED;
     if (!open_) return VELK_E_DATABASE;
     open_ = false;
+    --g_changeDepth;
     if (execOn(g_db, "RELEASE change")) return VELK_OK;
     // An error that ended the whole transaction took the group with it.
     if (sqlite3_get_autocommit(g_db)) forgetCaches();

@@ -76,11 +76,13 @@ private:
 // Change left without keep() undoes its statements. Holds lock().
 //
 // Changes are committed in groups: the first change after a commit opens a
-// transaction that is committed kCommitDelayMs later, or at once by flush(),
-// a backup, a restore or closing. A burst of changes (an import, a folder of
-// messages) is then a handful of disk writes instead of one per record. What
-// is committed is never damaged; a program killed outright loses at most the
-// changes of its last moment.
+// transaction that is committed kCommitDelayMs later by the commit thread, by
+// the first change after that time (when a long run of changes keeps the
+// thread out), or at once by flush(), a backup, a restore or closing. A burst
+// of changes (an import, a folder of messages) is then a handful of disk
+// writes instead of one per record. What is committed is never damaged; a
+// program killed outright loses the changes of the last commit interval,
+// which under load may run a little past kCommitDelayMs.
 class Change {
 public:
     static constexpr int kCommitDelayMs = 20;
