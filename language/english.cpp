@@ -119,7 +119,7 @@ extern const LanguageText kLanguageTexts[] = {
     {1173, "No network signal"},  // tray hint: network up without signal
     {1174, " attempt(s) left"},  // follows the number of attempts left
     {1180, "The computer store db.dat was damaged. It was kept as %1 and a new, empty store was started."},  // start-up: damaged store set aside; %1 the kept file's name
-    {1181, "The computer store db.dat could not be opened. Messages, contacts and call records kept on this computer cannot be used until the program is started again."},  // start-up: no computer store this run
+    {1181, "The computer store db.dat could not be opened. Messages, contacts and call records on this computer cannot be used until the next start."},  // start-up: no computer store this run
     {2001, "Inbox"},  // SMS box button and list caption: inbox
     {2002, "Sent"},  // SMS box button and list caption: sent box
     {2003, "Drafts"},  // SMS box button and list caption: drafts
