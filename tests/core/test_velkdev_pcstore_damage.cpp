@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QThread>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,36 @@ TEST_F(PcStoreDamage, AFirstStartCutShortLeavesNothingThatStopsTheNext) {
     }
 }
 
+// Stops the program dead at the step named, as a kill would: nothing is
+// closed, flushed or cleaned up.
+const char* g_killAt = nullptr;
+void KillAtStep(const char* step) {
+    if (g_killAt && std::strcmp(step, g_killAt) == 0) ::_exit(9);
+}
+
+TEST_F(PcStoreDamage, AKillDuringTheFirstStartLeavesNoStoreOrAWholeOne) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const char* at : {"new built", "store in place"}) {
+        SCOPED_TRACE(at);
+        for (const QString& f : StoreFiles()) ASSERT_TRUE(QFile::remove(FilePath(f.toLatin1().constData())));
+        g_killAt = at;
+        EXPECT_EXIT(
+            {
+                pcdb::setStepHook(KillAtStep);
+                Start();
+            },
+            ::testing::ExitedWithCode(9), "");
+        EXPECT_TRUE(!Exists("db.dat") || pcdb::isLinkoraDatabase(FilePath("db.dat")));
+        Start();
+        EXPECT_EQ(Notice(), std::make_pair(VELK_OK, std::string()));
+        AddContact("Alice");
+        Restart();
+        EXPECT_EQ(Contacts(), Names{"Alice"});
+        ASSERT_EQ(Velk_Shutdown(), 0);
+        EXPECT_EQ(StoreFileNames(), "db.dat");
+    }
+}
+
 // The log of a store whose db.dat went missing must not be replayed into the
 // new store (its pages would overwrite the new one's); it is kept aside.
 TEST_F(PcStoreDamage, ALogLeftWithoutItsStoreIsKeptAsideNotReplayed) {
@@ -312,6 +343,43 @@ TEST_F(PcStoreDamage, AFailedRestoreLeavesTheStoreExactlyAsItWas) {
     EXPECT_EQ(Contacts(), Names{"Before"});
     Restart();
     EXPECT_EQ(Contacts(), Names{"Before"});
+}
+
+TEST_F(PcStoreDamage, AKillDuringARestoreLeavesTheOldStoreOrTheRestoredOne) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    Start();
+    AddContact("In the backup");
+    ASSERT_EQ(Velk_BackUpDBToFile(FilePath("good.dat").toLocal8Bit().constData()), 0);
+    AddContact("Only live");
+    ASSERT_EQ(Velk_Shutdown(), 0);
+    const QByteArray old = Read("db.dat");
+    struct Case {
+        const char* at;
+        Names after;
+    };
+    const Case cases[] = {
+        {"restore built", {"In the backup", "Only live"}},
+        {"store closed", {"In the backup", "Only live"}},
+        {"restore placed", {"In the backup"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        for (const QString& f : StoreFiles()) ASSERT_TRUE(QFile::remove(FilePath(f.toLatin1().constData())));
+        Write("db.dat", old);
+        g_killAt = c.at;
+        EXPECT_EXIT(
+            {
+                Start();
+                pcdb::setStepHook(KillAtStep);
+                Velk_LoadDBFromFile(FilePath("good.dat").toLocal8Bit().constData());
+            },
+            ::testing::ExitedWithCode(9), "");
+        Start();
+        EXPECT_EQ(Contacts(), c.after);
+        EXPECT_EQ(Notice(), std::make_pair(VELK_OK, std::string()));
+        ASSERT_EQ(Velk_Shutdown(), 0);
+        EXPECT_EQ(StoreFileNames(), "db.dat");
+    }
 }
 
 TEST_F(PcStoreDamage, RestoringTheStoreFromItselfByAnyNameCopiesNothing) {

@@ -47,6 +47,11 @@ struct StartNotice {
 };
 StartNotice g_notice;
 
+void (*g_stepHook)(const char* step) = nullptr;
+void step(const char* name) {
+    if (g_stepHook) g_stepHook(name);
+}
+
 void dropStatements() {
     for (auto& [sql, st] : g_statements) sqlite3_finalize(st);
     g_statements.clear();
@@ -238,7 +243,9 @@ bool buildNew(const QString& path) {
     bool ok = sqlite3_open_v2(local(side).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
                   SQLITE_OK &&
               execOn(db, "PRAGMA journal_mode=WAL") && applySchemas(db, true);
-    ok = closeWhole(db, side) && ok && file::moveIntoPlace(side, path);
+    ok = closeWhole(db, side) && ok;
+    if (ok) step("new built");
+    ok = ok && file::moveIntoPlace(side, path);
     if (!ok) file::removeSide(side);
     return ok;
 }
@@ -494,6 +501,7 @@ VELK_RESULT open(const QString& path) {
     // An empty shell was read together with its log, so the log holds nothing.
     if (v == file::Verdict::Empty && QFileInfo(path).size() > 0) QFile::remove(file::logOf(path));
     if (v == file::Verdict::Empty && !buildNew(path)) return VELK_E_DATABASE;
+    step("store in place");
     g_db = openStore(path);
     if (!g_db) return VELK_E_DATABASE;
     startCommitter();
@@ -561,6 +569,7 @@ VELK_RESULT restoreFrom(const QString& path) {
         file::removeSide(side);
         return r;
     }
+    step("restore built");
     // Statements are made again on use.
     dropStatements();
     commitFinally();
@@ -569,7 +578,9 @@ VELK_RESULT restoreFrom(const QString& path) {
         return VELK_E_DATABASE;
     }
     g_db = nullptr;
+    step("store closed");
     const bool placed = !file::exists(file::logOf(g_path)) && file::moveIntoPlace(side, g_path);
+    if (placed) step("restore placed");
     if (!placed) file::removeSide(side);
     g_db = openStore(g_path);
     if (!g_db) {
@@ -580,6 +591,8 @@ VELK_RESULT restoreFrom(const QString& path) {
     forgetCaches();
     return VELK_OK;
 }
+
+void setStepHook(void (*hook)(const char* step)) { g_stepHook = hook; }
 
 VELK_RESULT notice(QString* keptFile) {
     std::lock_guard<std::recursive_mutex> g(lock());

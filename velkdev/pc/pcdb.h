@@ -129,5 +129,9 @@ bool isLinkoraDatabase(const QString& path);
 // when none); VELK_E_DATABASE when the store is not open, VELK_E_NOT_STARTED
 // when open was not called.
 VELK_RESULT notice(QString* keptFile);
+// Tests only: hook is called at each step of making a new store or
+// restoring a backup, named as the step just done, so a test can stop the
+// program there as a kill would.
+void setStepHook(void (*hook)(const char* step));
 
 }  // namespace pcdb
