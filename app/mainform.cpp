@@ -63,6 +63,16 @@ void onMeStateChanged(std::uint8_t event) {
 }
 
 // The operator notification, copied for the interface thread.
+// What the user must hear about the computer store after start-up: a damaged
+// one kept aside, or none at all this run; empty when it came up as it was.
+QString pcStoreNotice() {
+    char kept[260] = {};
+    const std::uint16_t r = Velk_GetPcStoreNotice(kept, sizeof kept);
+    if (r == VELK_E_DATABASE) return GetString(1181);
+    if (r == VELK_OK && kept[0]) return GetString(1180).arg(QString::fromLocal8Bit(kept));
+    return {};
+}
+
 void onZdonNotify(const void* record) {
     if (!record) return;
     auto* copy = new OperatorRecord;
@@ -293,6 +303,13 @@ void TMainform::creationStep() {
     class0_.clear();
     innerVersion_ = false;
     restoredFromTray_ = false;
+    // 11. Told once the message loop runs, not from inside window creation.
+    if (!pcStoreNotice().isEmpty()) PostMessage(Handle(), UM_PC_STORE_RESET, 0, 0);
+}
+
+void TMainform::pcStoreNoticeMessage() {
+    const QString text = pcStoreNotice();
+    if (!text.isEmpty()) ShowMessageBox(this, text, 2);
 }
 
 void TMainform::destructionStep() {

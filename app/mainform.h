@@ -199,6 +199,7 @@ private:
     bool refuseCommand(bool withBox);
     LRESULT powerBroadcast(WPARAM event);
     bool suspendMustBeRefused() const;
+    void pcStoreNoticeMessage();
 
     // mainform_states.cpp
     void deviceStateMessage(std::uint8_t code);

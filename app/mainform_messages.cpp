@@ -43,6 +43,9 @@ LRESULT TMainform::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case UM_STOP_STATE_RETRY:
         Timer_StateRetry->SetEnabled(false);
         return 0;
+    case UM_PC_STORE_RESET:
+        pcStoreNoticeMessage();
+        return 0;
     case UM_CALL_STATE:
         callStateMessage(static_cast<int>(wParam));
         return 0;

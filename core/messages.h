@@ -49,6 +49,9 @@ enum : UINT {
     // (wParam) and index (lParam) to the interface thread, which does the
     // arrival work and then posts UM_SMS_NEW.
     UM_SMS_ARRIVED = 1535,
+    // Posted by the main window to itself at start when the library could not
+    // use the computer store as it was; the box is shown once the loop runs.
+    UM_PC_STORE_RESET = 1537,
 };
 
 // The dial-up progress message registered under this name.

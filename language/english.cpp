@@ -1,6 +1,6 @@
 // English texts of every string id, sorted by id, one line each.
 //
-// Bands: 1-21 common buttons and words, 1001-1174 main window, start-up and
+// Bands: 1-21 common buttons and words, 1001-1181 main window, start-up and
 // device states, 2001-2070 SMS, 3001-3160 settings pages, 4001-4081
 // phonebook, 5001-5048 calls, 6001-6050 data connection and its log,
 // 7001-7022 call records, 8001-8023 SIM toolkit, 9001-9013 USSD.
@@ -118,6 +118,8 @@ extern const LanguageText kLanguageTexts[] = {
     {1172, "Internet connection active"},  // tray hint: connected
     {1173, "No network signal"},  // tray hint: network up without signal
     {1174, " attempt(s) left"},  // follows the number of attempts left
+    {1180, "The computer store db.dat was damaged. It was kept as %1 and a new, empty store was started."},  // start-up: damaged store set aside; %1 the kept file's name
+    {1181, "The computer store db.dat could not be opened. Messages, contacts and call records on this computer cannot be used until the next start."},  // start-up: no computer store this run
     {2001, "Inbox"},  // SMS box button and list caption: inbox
     {2002, "Sent"},  // SMS box button and list caption: sent box
     {2003, "Drafts"},  // SMS box button and list caption: drafts

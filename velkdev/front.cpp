@@ -54,7 +54,9 @@ VELK_API VELK_RESULT Velk_Startup(std::uint8_t, std::uint16_t, std::uint16_t) {
     if (g_backend.load()) return VELK_OK;  // already running: nothing changes
     Backend* backend = velk::BackendNamed(velk::ChosenBackendName());
     if (!backend) return VELK_E_UNSUPPORTED;
-    if (VELK_RESULT r = pcdb::open(velk::dbPath())) return r;
+    // The card does not need the computer store: without one, storage 2
+    // answers 7312 and Velk_GetPcStoreNotice tells why.
+    pcdb::open(velk::dbPath());
     sim::events().start();
     if (VELK_RESULT r = backend->Start()) {
         sim::events().stop();

@@ -117,8 +117,8 @@ using VelkCsqNotify = void (*)(std::uint32_t signal);
 
 // Life cycle. Velk_Startup chooses the backend (LINKORA_DEVICE, else the first
 // line of "device.conf" in the program folder, else "sim"; an unknown one gives
-// 7315), opens the computer store "db.dat" (7313 for a file that is not a
-// Linkora database, which is left untouched) and powers the card up; its
+// 7315), opens the computer store "db.dat" (a damaged one is kept aside and a
+// new one started, see Velk_GetPcStoreNotice) and powers the card up; its
 // arguments are accepted as the program passes them and not interpreted.
 // A second Velk_Startup while running changes nothing and returns 0.
 // Callbacks and the window may be registered before or after Velk_Startup;
@@ -126,6 +126,12 @@ using VelkCsqNotify = void (*)(std::uint32_t signal);
 VELK_API VELK_RESULT Velk_Startup(std::uint8_t mode, std::uint16_t second, std::uint16_t third);
 VELK_API VELK_RESULT Velk_Shutdown();
 VELK_API VELK_RESULT Velk_RegisterAppHandle(HWND window, std::uint32_t clear);
+// How the computer store came up at this start. 0: it is open, and keptFile
+// names the damaged store that was set aside in the program folder for a
+// fresh one (empty text when none was). 7312: it could not be opened; the
+// card works, storage 2 answers 7312 until the next start. 7301: not started.
+// keptFile (size bytes, may be null) is always terminated.
+VELK_API VELK_RESULT Velk_GetPcStoreNotice(char* keptFile, std::uint32_t size);
 VELK_API VELK_RESULT Velk_SetCallBackMeStateChanged(VelkMeStateChanged cb, std::uint32_t reserved);
 VELK_API VELK_RESULT Velk_SetCallBackZdonNotify(VelkZdonNotify cb, std::uint32_t reserved);
 VELK_API VELK_RESULT Velk_SetCallBackSmsArriveNew(VelkSmsArriveNew cb, std::uint32_t reserved);

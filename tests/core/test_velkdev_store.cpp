@@ -87,26 +87,6 @@ TEST_F(VelkdevStore, UnknownBackendMakesStartupFail) {
     }
 }
 
-TEST_F(VelkdevStore, ForeignOrDamagedDbFileIsRefusedAndLeftAlone) {
-    const QByteArray garbage = QByteArray("SQLite format 3\0", 16) + QByteArray(300, '\x5a');
-    for (int variant = 0; variant < 3; ++variant) {
-        QFile::remove(FilePath("db.dat"));
-        if (variant == 0) WriteFile(FilePath("db.dat"), "this is not a database at all");
-        if (variant == 1) WriteFile(FilePath("db.dat"), garbage);
-        if (variant == 2) {
-            Start();
-            MakeForeignDatabase(FilePath("foreign.dat"));
-            ASSERT_EQ(Velk_Shutdown(), 0);
-            QFile::remove(FilePath("db.dat"));
-            ASSERT_TRUE(QFile::copy(FilePath("foreign.dat"), FilePath("db.dat")));
-        }
-        const QByteArray before = ReadFile(FilePath("db.dat"));
-        EXPECT_EQ(Velk_Startup(0, 400, 0), VELK_E_NOT_DATABASE) << variant;
-        EXPECT_EQ(Velk_Echo(), VELK_E_NOT_STARTED);
-        EXPECT_EQ(ReadFile(FilePath("db.dat")), before) << variant;
-    }
-}
-
 TEST_F(VelkdevStore, BackupAndRestoreRoundTrip) {
     Start();
     ASSERT_EQ(pcdb::exec("CREATE TABLE IF NOT EXISTS t_probe(x); INSERT INTO t_probe VALUES(1);"), 0);

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "velkdev/pc/pcfile.h"
+
 namespace pcdb {
 namespace {
 
@@ -32,8 +34,23 @@ Declared& declared() {
 }
 
 sqlite3* g_db = nullptr;
+QString g_path;  // the store's file while the library runs
 // Prepared statements of g_db by SQL text address.
 std::unordered_map<const char*, sqlite3_stmt*> g_statements;
+// Open Changes on the stack: a group is committed early only outside all of them.
+int g_changeDepth = 0;
+
+// What this start did with the store, for the main window to tell the user.
+struct StartNotice {
+    bool started = false;
+    QString kept;  // the damaged store's new file name
+};
+StartNotice g_notice;
+
+void (*g_stepHook)(const char* step) = nullptr;
+void step(const char* name) {
+    if (g_stepHook) g_stepHook(name);
+}
 
 void dropStatements() {
     for (auto& [sql, st] : g_statements) sqlite3_finalize(st);
@@ -67,18 +84,6 @@ std::optional<long long> pragmaInt(sqlite3* db, const char* sql) {
     if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     return v;
-}
-
-bool quickCheckOk(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return false;
-    bool ok = false;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        const unsigned char* t = sqlite3_column_text(st, 0);
-        ok = t && std::string(reinterpret_cast<const char*>(t)) == "ok";
-    }
-    sqlite3_finalize(st);
-    return ok;
 }
 
 // The declared tables in one transaction; a new store gets its mark in the same one.
@@ -116,6 +121,13 @@ void armCommit() {
     g_committer.due = true;
     g_committer.at = std::chrono::steady_clock::now() + std::chrono::milliseconds(Change::kCommitDelayMs);
     g_committer.cv.notify_one();
+}
+
+// True when the pending group has waited its interval out: the commit thread
+// may be kept from the store by a long run of changes.
+bool commitOverdue() {
+    std::lock_guard<std::mutex> g(g_committer.m);
+    return g_committer.due && std::chrono::steady_clock::now() >= g_committer.at;
 }
 
 // Under lock(). A commit that fails while the transaction is still open is
@@ -190,6 +202,72 @@ bool copyDatabase(sqlite3* dest, sqlite3* src) {
     const int rc = sqlite3_backup_step(b, -1);
     sqlite3_backup_finish(b);
     return rc == SQLITE_DONE;
+}
+
+// Closes db; true when it closed and left no log beside path, that is when
+// path holds the whole database by itself.
+bool closeWhole(sqlite3*& db, const QString& path) {
+    const bool closed = sqlite3_close(db) == SQLITE_OK;
+    if (!closed) sqlite3_close_v2(db);
+    db = nullptr;
+    return closed && !file::exists(file::logOf(path));
+}
+
+// Opens path as the store is used: write-ahead logging, our mark, the
+// declared tables; null when any of it fails.
+sqlite3* openStore(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(local(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
+        closeDb(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // Write-ahead logging: a commit appends to the log and needs no sync of
+    // its own, so a phonebook import or a burst of messages is not one disk
+    // sync per record. The log is checkpointed and synced as it grows and
+    // when the store closes; an interrupted program loses nothing committed.
+    const auto id = pragmaInt(db, "PRAGMA application_id");
+    if (!id || *id != kApplicationId || !execOn(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") ||
+        !applySchemas(db))
+        closeDb(db);
+    return db;
+}
+
+// A new store is made whole under a side name and only then renamed into
+// place, so whenever a kill comes db.dat is either absent or complete.
+bool buildNew(const QString& path) {
+    const QString side = path + QStringLiteral(".new");
+    file::removeSide(side);
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(local(side).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                  SQLITE_OK &&
+              execOn(db, "PRAGMA journal_mode=WAL") && applySchemas(db, true);
+    ok = closeWhole(db, side) && ok;
+    if (ok) step("new built");
+    ok = ok && file::moveIntoPlace(side, path);
+    if (!ok) file::removeSide(side);
+    return ok;
+}
+
+// Copies the backup at source to side and proves the copy the way the store
+// will be opened. Touches nothing of the live store.
+VELK_RESULT buildRestore(const QString& source, const QString& side) {
+    file::removeSide(side);
+    sqlite3* src = nullptr;
+    sqlite3* dest = nullptr;
+    bool copied = sqlite3_open_v2(local(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                  sqlite3_open_v2(local(side).constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                  nullptr) == SQLITE_OK &&
+                  copyDatabase(dest, src);
+    closeDb(src);
+    copied = closeWhole(dest, side) && copied;
+    if (!copied) return VELK_E_FAILED;
+    if (file::judge(side, kApplicationId) != file::Verdict::Whole) return VELK_E_NOT_DATABASE;
+    // A backup from an older program may lack newer tables: they are made here.
+    sqlite3* proof = openStore(side);
+    if (!proof) return VELK_E_NOT_DATABASE;
+    return closeWhole(proof, side) ? VELK_OK : VELK_E_FAILED;
 }
 
 // Records: runs of [u16 zero bytes][u16 literal bytes][the literals], little
@@ -315,15 +393,19 @@ Statement::~Statement() {
 
 Change::Change() : guard_(lock()) {
     if (!g_db) return;
+    if (g_changeDepth == 0 && commitOverdue()) commitGroup();
     if (sqlite3_get_autocommit(g_db)) {
         if (!execOn(g_db, "BEGIN")) return;
         armCommit();
     }
     open_ = execOn(g_db, "SAVEPOINT change");
+    if (open_) ++g_changeDepth;
 }
 
 Change::~Change() {
-    if (!open_ || !g_db) return;
+    if (!open_) return;
+    --g_changeDepth;
+    if (!g_db) return;
     execOn(g_db, "ROLLBACK TO change");
     execOn(g_db, "RELEASE change");
 }
@@ -332,6 +414,7 @@ VELK_RESULT Change::keep() {
     if (!g_db) return VELK_E_NOT_STARTED;
     if (!open_) return VELK_E_DATABASE;
     open_ = false;
+    --g_changeDepth;
     if (execOn(g_db, "RELEASE change")) return VELK_OK;
     // An error that ended the whole transaction took the group with it.
     if (sqlite3_get_autocommit(g_db)) forgetCaches();
@@ -394,47 +477,33 @@ VELK_RESULT queryInt(const char* sql, long long* value) {
     return r;
 }
 
-bool isLinkoraDatabase(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray header = f.read(16);
-    f.close();
-    if (header != QByteArray("SQLite format 3\0", 16)) return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(local(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        closeDb(db);
-        return false;
-    }
-    const auto id = pragmaInt(db, "PRAGMA application_id");
-    const bool ok = id && *id == kApplicationId && quickCheckOk(db);
-    closeDb(db);
-    return ok;
-}
+bool isLinkoraDatabase(const QString& path) { return file::judge(path, kApplicationId) == file::Verdict::Whole; }
 
+// A damaged store is kept aside and a fresh one started, so the card never
+// depends on this file; one that cannot be looked at is left alone and the
+// library runs without a store.
 VELK_RESULT open(const QString& path) {
     std::lock_guard<std::recursive_mutex> g(lock());
     if (g_db) return VELK_OK;
-    const QFileInfo fi(path);
-    // An empty file holds nothing to lose; anything else must be ours.
-    const bool fresh = !fi.exists() || fi.size() == 0;
-    if (!fresh && !isLinkoraDatabase(path)) return VELK_E_NOT_DATABASE;
-    sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (fresh ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(local(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
-        closeDb(db);
-        return VELK_E_DATABASE;
+    g_notice = StartNotice{true, {}};
+    g_path = path;
+    // What a kill left of a build; the store itself is never one of these.
+    file::removeSide(path + QStringLiteral(".new"));
+    file::removeSide(path + QStringLiteral(".restore"));
+    file::Verdict v = file::judge(path, kApplicationId);
+    if (v == file::Verdict::Damaged) {
+        g_notice.kept = file::keepAside(path);
+        if (g_notice.kept.isEmpty()) return VELK_E_DATABASE;
+        std::fprintf(stderr, "db.dat: damaged, kept as %s; a new store is started\n", qPrintable(g_notice.kept));
+        v = file::Verdict::Empty;
     }
-    sqlite3_busy_timeout(db, 2000);
-    // Write-ahead logging: a commit appends to the log and needs no sync of
-    // its own, so a phonebook import or a burst of messages is not one disk
-    // sync per record. The log is checkpointed and synced as it grows and
-    // when the store closes; an interrupted program loses nothing committed.
-    execOn(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-    if (!applySchemas(db, fresh)) {
-        closeDb(db);
-        return VELK_E_DATABASE;
-    }
-    g_db = db;
+    if (v == file::Verdict::Unreadable) return VELK_E_DATABASE;
+    // An empty shell was read together with its log, so the log holds nothing.
+    if (v == file::Verdict::Empty && QFileInfo(path).size() > 0) QFile::remove(file::logOf(path));
+    if (v == file::Verdict::Empty && !buildNew(path)) return VELK_E_DATABASE;
+    step("store in place");
+    g_db = openStore(path);
+    if (!g_db) return VELK_E_DATABASE;
     startCommitter();
     return VELK_OK;
 }
@@ -445,6 +514,8 @@ void close() {
     commitFinally();
     dropStatements();
     closeDb(g_db);
+    g_notice = StartNotice{};
+    g_path.clear();
 }
 
 VELK_RESULT backupTo(const QString& path) {
@@ -476,27 +547,69 @@ VELK_RESULT backupTo(const QString& path) {
     return VELK_OK;
 }
 
+// The backup is copied and proved beside the store; only then is the live
+// store closed and the copy renamed over it. A failure at any step before the
+// rename leaves the store exactly as it was, a kill at any moment leaves
+// either the old store or the restored one.
 VELK_RESULT restoreFrom(const QString& path) {
     std::lock_guard<std::recursive_mutex> g(lock());
     if (!g_db) return VELK_E_NOT_STARTED;
     if (!QFileInfo::exists(path)) return VELK_E_FAILED;
+    // The store itself under another name: there is nothing to restore.
+    if (file::sameFile(path, g_path)) return VELK_OK;
+    const QString side = g_path + QStringLiteral(".restore");
+    if (file::sameFile(path, side)) return VELK_E_BAD_ARGUMENT;
     commitGroup();
-    if (!isLinkoraDatabase(path)) return VELK_E_NOT_DATABASE;
-    sqlite3* src = nullptr;
-    if (sqlite3_open_v2(local(path).constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        closeDb(src);
-        return VELK_E_FAILED;
+    switch (file::judge(path, kApplicationId)) {
+    case file::Verdict::Whole: break;
+    case file::Verdict::Unreadable: return VELK_E_FAILED;
+    default: return VELK_E_NOT_DATABASE;
     }
-    // The backup replaces the live contents in one transaction: on failure
-    // the current store stays as it was. Statements are made again on use.
+    if (VELK_RESULT r = buildRestore(path, side)) {
+        file::removeSide(side);
+        return r;
+    }
+    step("restore built");
+    // Statements are made again on use.
     dropStatements();
-    const bool copied = copyDatabase(g_db, src);
-    closeDb(src);
-    if (!copied) return VELK_E_DATABASE;
-    // A backup from an older program may lack newer tables.
-    if (!applySchemas(g_db)) return VELK_E_DATABASE;
+    commitFinally();
+    if (sqlite3_close(g_db) != SQLITE_OK) {
+        file::removeSide(side);
+        return VELK_E_DATABASE;
+    }
+    g_db = nullptr;
+    step("store closed");
+    const bool placed = !file::exists(file::logOf(g_path)) && file::moveIntoPlace(side, g_path);
+    if (placed) step("restore placed");
+    if (!placed) file::removeSide(side);
+    g_db = openStore(g_path);
+    if (!g_db) {
+        std::fprintf(stderr, "db.dat: the store could not be opened again after a restore\n");
+        return VELK_E_DATABASE;
+    }
+    if (!placed) return VELK_E_FAILED;
     forgetCaches();
     return VELK_OK;
 }
 
+void setStepHook(void (*hook)(const char* step)) { g_stepHook = hook; }
+
+VELK_RESULT notice(QString* keptFile) {
+    std::lock_guard<std::recursive_mutex> g(lock());
+    if (!g_notice.started) return VELK_E_NOT_STARTED;
+    *keptFile = g_notice.kept;
+    return g_db ? VELK_OK : VELK_E_DATABASE;
+}
+
 }  // namespace pcdb
+
+VELK_API VELK_RESULT Velk_GetPcStoreNotice(char* keptFile, std::uint32_t size) {
+    QString kept;
+    const VELK_RESULT r = pcdb::notice(&kept);
+    if (keptFile && size) {
+        const QByteArray name = QFile::encodeName(kept).left(static_cast<qsizetype>(size) - 1);
+        std::memcpy(keptFile, name.constData(), static_cast<std::size_t>(name.size()));
+        keptFile[name.size()] = 0;
+    }
+    return r;
+}

@@ -17,8 +17,9 @@
 // Changing statements run inside a Change (see below), reading ones through
 // Statement, which keeps each prepared statement for the life of the store.
 // Lock order: sim::card().lock() before pcdb::lock(), never the reverse.
-// A file that is not a Linkora database (wrong application id, damaged) is
-// refused with VELK_E_NOT_DATABASE and left exactly as it is.
+// A db.dat that is damaged or not ours is renamed aside untouched and a fresh
+// store started; a new or restored store is built beside db.dat and renamed
+// into place whole (pcfile.h).
 #pragma once
 
 #include <QString>
@@ -75,11 +76,13 @@ private:
 // Change left without keep() undoes its statements. Holds lock().
 //
 // Changes are committed in groups: the first change after a commit opens a
-// transaction that is committed kCommitDelayMs later, or at once by flush(),
-// a backup, a restore or closing. A burst of changes (an import, a folder of
-// messages) is then a handful of disk writes instead of one per record. What
-// is committed is never damaged; a program killed outright loses at most the
-// changes of its last moment.
+// transaction that is committed kCommitDelayMs later by the commit thread, by
+// the first change after that time (when a long run of changes keeps the
+// thread out), or at once by flush(), a backup, a restore or closing. A burst
+// of changes (an import, a folder of messages) is then a handful of disk
+// writes instead of one per record. What is committed is never damaged; a
+// program killed outright loses the changes of the last commit interval,
+// which under load may run a little past kCommitDelayMs.
 class Change {
 public:
     static constexpr int kCommitDelayMs = 20;
@@ -112,12 +115,23 @@ std::string pack(const void* record, std::size_t size);
 bool unpack(const void* bytes, std::size_t length, void* record, std::size_t size);
 
 // Used by the front.
-VELK_RESULT open(const QString& path);       // creates a new store; refuses a foreign file
+// Opens the store, creating it when absent and setting a damaged one aside;
+// VELK_E_DATABASE when there is no store this run (the card works without).
+VELK_RESULT open(const QString& path);
 void close();
 bool isOpen();
 VELK_RESULT backupTo(const QString& path);   // a whole copy, written atomically
+// Replaces the contents with the backup at path, or fails leaving them as they were.
 VELK_RESULT restoreFrom(const QString& path);
 // True when path is a readable, intact Linkora database.
 bool isLinkoraDatabase(const QString& path);
+// What the last open did: the file name a damaged store was kept as (empty
+// when none); VELK_E_DATABASE when the store is not open, VELK_E_NOT_STARTED
+// when open was not called.
+VELK_RESULT notice(QString* keptFile);
+// Tests only: hook is called at each step of making a new store or
+// restoring a backup, named as the step just done, so a test can stop the
+// program there as a kill would.
+void setStepHook(void (*hook)(const char* step));
 
 }  // namespace pcdb
