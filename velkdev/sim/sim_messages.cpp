@@ -176,8 +176,7 @@ Record fromIncoming(const velk_sim::IncomingSms& m) {
                                     static_cast<std::uint16_t>(tm.tm_min), static_cast<std::uint16_t>(tm.tm_sec)};
         std::copy(w, w + 6, t);
     }
-    r.bodyLength = static_cast<std::uint8_t>(
-        codepage::CopyText(reinterpret_cast<char*>(r.body), 256, m.text.c_str(), m.text.size()));
+    velk::SetTextBody(r, m.text.c_str(), m.text.size());
     r.coding = VELK_CODING_UCS2;  // kept as text
     return r;
 }
