@@ -4,74 +4,29 @@
 #include <atomic>
 #include <cstring>
 
+#include "velkdev/front/failures.h"
+#include "velkdev/front/field_sizes.h"
+#include "velkdev/pc/pc_stores.h"
 #include "velkdev/pc/pcdb.h"
 #include "velkdev/sim/card_model.h"
-#include "velkdev/sim/events.h"
-#include "velkdev/sim/timing.h"
+#include "velkdev/front/events.h"
+#include "velkdev/front/timing.h"
 
 namespace sim {
 namespace {
-
-std::atomic<bool> g_instant{false};
 
 std::vector<std::function<void(CardEvent)>>& listeners() {
     static std::vector<std::function<void(CardEvent)>> l;
     return l;
 }
 
-// A field-size record: sizes in bits, masks 1 GSM 7-bit, 2 8-bit, 4 UCS-2.
-struct Sizes {
-    std::uint16_t number, name, email, text2, text3, url, note;
-    std::uint8_t nameMask, emailMask, textMask, urlMask;
-    std::uint32_t groups, contacts;
-    std::uint16_t numberSlots;
-    std::uint32_t messages, further;
-};
-
-_VELK_FIELD_SIZES makeSizes(std::uint8_t storage, const Sizes& s) {
-    _VELK_FIELD_SIZES f{};
-    f.cbSize = sizeof f;
-    f.storage = storage;
-    f.numberSize = s.number;
-    f.numberMask = 2;
-    std::strcpy(f.numberChars, "0123456789+*#pPwW");
-    f.nameSize = s.name;
-    f.nameMask = s.nameMask;
-    f.emailSize = s.email;
-    f.emailMask = s.email ? s.emailMask : 0;
-    f.text2Size = s.text2;
-    f.text2Mask = s.text2 ? s.textMask : 0;
-    f.text3Size = s.text3;
-    f.text3Mask = s.text3 ? s.textMask : 0;
-    f.urlSize = s.url;
-    f.urlMask = s.url ? s.urlMask : 0;
-    f.noteSize = s.note;
-    f.noteMask = s.note ? s.textMask : 0;
-    f.passThrough = s.groups;
-    f.contactCapacity = s.contacts;
-    f.numberSlots = s.numberSlots;
-    f.messageCapacity = s.messages;
-    f.smsSize = 1120;
-    f.smsMask = 1 | 4;
-    f.furtherSize = s.further;
-    f.furtherMask = s.further ? (1 | 4) : 0;
-    return f;
-}
-
 }  // namespace
-
-namespace timing {
-bool instant() { return g_instant.load(); }
-void setInstant(bool instant) { g_instant.store(instant); }
-}  // namespace timing
 
 Scenario::Scenario() {
     // SIM: 20-digit numbers, 14-character names, one number per contact.
-    sizes[0] = makeSizes(0, {160, 98, 0, 0, 0, 0, 0, 1 | 4, 0, 0, 0, 0, 250, 1, 40, 0});
+    sizes[0] = velk::MakeFieldSizes(0, {160, 98, 0, 0, 0, 0, 0, 1 | 4, 0, 0, 0, 0, 250, 1, 40, 0});
     // Card: 40-digit numbers, 30-character names, e-mail and notes, three numbers.
-    sizes[1] = makeSizes(1, {320, 210, 480, 210, 210, 0, 420, 1 | 4, 2, 1 | 4, 2, 10, 500, 3, 100, 0});
-    // Computer: everything, five numbers, large capacities.
-    sizes[2] = makeSizes(2, {320, 420, 800, 420, 420, 800, 1120, 1 | 4, 2, 1 | 4, 2, 100, 10000, 5, 10000, 1120});
+    sizes[1] = velk::MakeFieldSizes(1, {320, 210, 480, 210, 210, 0, 420, 1 | 4, 2, 1 | 4, 2, 10, 500, 3, 100, 0});
 }
 
 Scenario& scenario() {
@@ -133,6 +88,7 @@ VELK_RESULT Card::requireStorage(std::uint8_t storage) const {
 
 _VELK_FIELD_SIZES Card::fieldSizes(std::uint8_t storage) const {
     if (storage > 2) return _VELK_FIELD_SIZES{};
+    if (storage == 2) return velk::pc::fieldSizes();
     _VELK_FIELD_SIZES f = scenario().sizes[storage];
     f.cbSize = sizeof f;
     f.storage = storage;
@@ -146,16 +102,7 @@ Card& card() {
     return c;
 }
 
-VELK_RESULT injectedFailure(const char* call) {
-    std::lock_guard<std::recursive_mutex> g(card().lock());
-    auto& f = scenario().failures;
-    auto it = f.find(call);
-    if (it == f.end() || it->second.empty()) return VELK_OK;
-    const VELK_RESULT code = it->second.front();
-    it->second.pop_front();
-    if (it->second.empty()) f.erase(it);
-    return code;
-}
+VELK_RESULT injectedFailure(const char* call) { return velk::injectedFailure(call); }
 
 CardListener::CardListener(std::function<void(CardEvent)> listener) { listeners().push_back(std::move(listener)); }
 

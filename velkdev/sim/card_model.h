@@ -43,8 +43,7 @@ struct Scenario {
     std::string inner = "B07";
     std::string board = "LK3G-HW-02";
     std::vector<std::string> emergency = {"112", "911", "000", "08", "110", "118", "119", "999"};
-    _VELK_FIELD_SIZES sizes[3];
-    std::map<std::string, std::deque<VELK_RESULT>> failures;
+    _VELK_FIELD_SIZES sizes[2];     // SIM and card memory; the computer store's are the front's
     Scenario();
 };
 

@@ -3,25 +3,25 @@
 
 #include "platform/winmsg.h"
 #include "velkdev/sim/card_model.h"
-#include "velkdev/sim/events.h"
+#include "velkdev/front/events.h"
 
 namespace sim {
 namespace {
-Clock::time_point after(int ms) { return Clock::now() + std::chrono::milliseconds(events().effectiveDelay(ms)); }
+Clock::time_point after(int ms) { return Clock::now() + std::chrono::milliseconds(velk::events().effectiveDelay(ms)); }
 }  // namespace
 
 // --- Notifications ----------------------------------------------------------------
 
 void notifyCardEvent(std::uint8_t event, int delayMs) {
     live().reportedPresent = event == 1;
-    events().post(delayMs, [event] {
-        if (auto cb = callbacks().meStateChanged.load()) cb(event);
+    velk::events().post(delayMs, [event] {
+        if (auto cb = velk::callbacks().meStateChanged.load()) cb(event);
     });
 }
 
 void notifyNetworkType(const std::string& text) {
-    events().post(30, [text] {
-        if (auto cb = callbacks().zpasNotify.load()) cb(text.c_str());
+    velk::events().post(30, [text] {
+        if (auto cb = velk::callbacks().zpasNotify.load()) cb(text.c_str());
     });
 }
 
@@ -36,14 +36,14 @@ void notifyOperator() {
     }
     copyText(r.domain, sizeof r.domain, s.domain == 0 ? "CS_ONLY" : s.domain == 1 ? "PS_ONLY" : "CS_PS");
     copyText(r.roaming, sizeof r.roaming, l.registered && s.roaming ? "ROAM_ON" : "ROAM_OFF");
-    events().post(30, [r] {
-        if (auto cb = callbacks().zdonNotify.load()) cb(&r);
+    velk::events().post(30, [r] {
+        if (auto cb = velk::callbacks().zdonNotify.load()) cb(&r);
     });
 }
 
 void notifySignal(std::uint32_t csq) {
-    events().post(20, [csq] {
-        if (auto cb = callbacks().csqNotify.load()) cb(csq);
+    velk::events().post(20, [csq] {
+        if (auto cb = velk::callbacks().csqNotify.load()) cb(csq);
     });
 }
 
@@ -105,7 +105,7 @@ void simUnlocked() {
     const std::uint64_t gen = l.simGen;
     const int busy = std::max<int>(
         0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(l.simBusyUntil - Clock::now()).count()));
-    events().post(busy + scenario().simStorageMs, [gen] {
+    velk::events().post(busy + scenario().simStorageMs, [gen] {
         std::unique_lock<std::recursive_mutex> g(card().lock());
         Live& l = live();
         if (!l.started || gen != l.simGen || !card().simReady() || l.storageReady) return;
@@ -116,7 +116,7 @@ void simUnlocked() {
             return;
         }
         g.unlock();
-        if (HWND w = appWindow()) PostMessage(w, 3026, 2, 0);
+        if (HWND w = velk::appWindow()) PostMessage(w, 3026, 2, 0);
     });
 }
 
@@ -125,7 +125,7 @@ void startRegistration() {
     l.netcardStarted = true;
     if (l.registered || !scenario().coverage) return;
     const std::uint64_t gen = ++l.netGen;
-    events().post(scenario().registerMs, [gen] {
+    velk::events().post(scenario().registerMs, [gen] {
         std::lock_guard<std::recursive_mutex> g(card().lock());
         Live& l = live();
         if (!l.started || gen != l.netGen || !l.netcardStarted || !card().online() || !scenario().coverage) return;
@@ -134,7 +134,7 @@ void startRegistration() {
         announce(CardEvent::Registered);
         notifyNetworkType(scenario().networkType);
         notifyOperator();
-        events().post(scenario().measureMs, [gen] {
+        velk::events().post(scenario().measureMs, [gen] {
             std::lock_guard<std::recursive_mutex> g(card().lock());
             Live& l = live();
             if (!l.started || gen != l.netGen || !l.registered) return;
@@ -165,7 +165,7 @@ void dropRegistration(bool notify) {
 void scheduleDrift() {
     if (!scenario().drift) return;
     const std::uint64_t gen = live().netGen;
-    events().postBackground(scenario().driftMs, [gen] {
+    velk::events().postBackground(scenario().driftMs, [gen] {
         std::lock_guard<std::recursive_mutex> g(card().lock());
         Live& l = live();
         Scenario& s = scenario();

@@ -1,8 +1,10 @@
 #include "velkdev/sim/control.h"
 
 #include "velkdev/sim/card_model.h"
-#include "velkdev/sim/events.h"
-#include "velkdev/sim/timing.h"
+#include "velkdev/front/events.h"
+#include "velkdev/front/failures.h"
+#include "velkdev/front/timing.h"
+#include "velkdev/pc/pc_stores.h"
 
 namespace velk_sim {
 namespace {
@@ -21,35 +23,31 @@ void onCard(Change change) {
 
 }  // namespace
 
-void SetInstantTiming(bool instant) { sim::timing::setInstant(instant); }
+void SetInstantTiming(bool instant) { velk::timing::setInstant(instant); }
 
 void Flush() {
     // Deliveries may schedule more; in instant timing all of it is due now.
-    sim::events().flush();
+    velk::events().flush();
 }
 
-void HoldEvents(bool hold) { sim::events().hold(hold); }
+void HoldEvents(bool hold) { velk::events().hold(hold); }
 
 void SetAnswering(bool answering) {
     Guard g(sim::card().lock());
     scenario().answering = answering;
 }
 
-void FailNext(const char* call, VELK_RESULT code) {
-    Guard g(sim::card().lock());
-    if (call) scenario().failures[call].push_back(code);
-}
+void FailNext(const char* call, VELK_RESULT code) { velk::failNext(call, code); }
 
-void ClearFailures() {
-    Guard g(sim::card().lock());
-    scenario().failures.clear();
-}
+void ClearFailures() { velk::clearFailures(); }
 
 void ResetScenario() {
     Guard g(sim::card().lock());
     scenario() = sim::Scenario{};
-    sim::timing::setInstant(false);
-    sim::events().hold(false);
+    velk::clearFailures();
+    velk::pc::resetFieldSizes();
+    velk::timing::setInstant(false);
+    velk::events().hold(false);
 }
 
 void SetCardPresentAtStart(bool present) {
@@ -68,7 +66,7 @@ void InsertCard() {
         if (l.inserted) return;
         l.inserted = true;
         const std::uint64_t gen = ++l.cardGen;
-        sim::events().post(s.enumerateMs, [gen] {
+        velk::events().post(s.enumerateMs, [gen] {
             Guard g(sim::card().lock());
             sim::Live& l = live();
             if (!l.started || gen != l.cardGen || !l.inserted) return;
@@ -104,6 +102,10 @@ void SetOnline(bool online) {
 void SetFieldSizes(std::uint8_t storage, const _VELK_FIELD_SIZES& sizes) {
     Guard g(sim::card().lock());
     if (storage > 2) return;
+    if (storage == 2) {
+        velk::pc::setFieldSizes(sizes);
+        return;
+    }
     scenario().sizes[storage] = sizes;
     scenario().sizes[storage].cbSize = sizeof sizes;
     scenario().sizes[storage].storage = storage;

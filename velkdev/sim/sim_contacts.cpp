@@ -5,10 +5,6 @@
 // indexes 1..capacity as a real card does; the card memory keeps its groups
 // in "groups.card". A card store keeps what a card keeps of a contact: its
 // texts, numbers and group, not the bytes the program does not interpret.
-// The computer store (2) keeps whole records and its groups in db.dat, keyed
-// by ids that only grow.
-#include <sqlite3.h>
-
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
@@ -16,25 +12,20 @@
 #include <map>
 #include <mutex>
 
-#include "velkdev/pc/pcdb.h"
 #include "velkdev/sim/card.h"
+#include "velkdev/sim/families.h"
 #include "velkdev/sim/memory.h"
 #include "velkdev/velkdev.h"
 
 namespace {
 
-pcdb::Schema contactTable("pc_contacts",
-                          "CREATE TABLE IF NOT EXISTS pc_contacts("
-                          "id INTEGER PRIMARY KEY AUTOINCREMENT, record BLOB NOT NULL)");
-pcdb::Schema groupTable("pc_groups", "CREATE TABLE IF NOT EXISTS pc_groups(id INTEGER PRIMARY KEY, record BLOB NOT NULL)");
-
-// Reading positions of the walks, one per storage: the last index given.
+// Reading positions of the walks, one per card storage: the last index given.
 struct Walk {
     bool valid = false;
     std::int64_t last = 0;
 };
-Walk g_contactWalk[3];
-Walk g_groupWalk[3];
+Walk g_contactWalk[2];
+Walk g_groupWalk[2];
 
 // The card stores, read from the memory file on first use after power-up.
 struct CardStore {
@@ -45,11 +36,6 @@ CardStore g_cards[2];
 bool g_cardGroupsLoaded = false;
 std::map<std::int32_t, _VELK_GROUP_RECORD> g_cardGroups;
 
-// How many contacts the computer store holds, counted once and then kept up
-// to date (counting rows at every insert would make adding N contacts
-// quadratic); -1 when not known.
-std::int64_t g_pcContacts = -1;
-
 void forgetCardStores() {
     for (CardStore& s : g_cards) s = CardStore{};
     g_cardGroupsLoaded = false;
@@ -58,32 +44,10 @@ void forgetCardStores() {
 }
 sim::CardListener forgetOnPower([](sim::CardEvent e) {
     if (e == sim::CardEvent::Started || e == sim::CardEvent::Stopping) forgetCardStores();
-    if (e == sim::CardEvent::Started) {
-        g_contactWalk[2] = g_groupWalk[2] = Walk{};
-        g_pcContacts = -1;
-    }
-});
-pcdb::RestoreListener forgetPcWalks([] {
-    g_contactWalk[2] = g_groupWalk[2] = Walk{};
-    g_pcContacts = -1;
 });
 
 const QString kSections[2] = {QStringLiteral("contacts.sim"), QStringLiteral("contacts.card")};
 const QString kCardGroups = QStringLiteral("groups.card");
-
-template <std::size_t N>
-void terminate(char (&field)[N]) { field[N - 1] = 0; }
-
-// Nothing stored is ever read past a field.
-void terminateFields(_VELK_CONTACT_RECORD& r) {
-    terminate(r.name);
-    terminate(r.text2);
-    terminate(r.text3);
-    terminate(r.email);
-    terminate(r.note);
-    terminate(r.url);
-    for (auto& slot : r.numbers) terminate(slot.number);
-}
 
 // The texts of a contact in the memory file, by name.
 struct TextField {
@@ -179,307 +143,176 @@ VELK_RESULT saveCardGroups() {
     return VELK_E_FAILED;
 }
 
-VELK_RESULT precheck(const char* call, std::uint8_t storage) {
-    if (VELK_RESULT f = sim::injectedFailure(call)) return f;
-    return sim::card().requireStorage(storage);
-}
-
-VELK_RESULT pcContactCount(std::uint32_t* count) {
-    if (g_pcContacts < 0) {
-        pcdb::Statement s("SELECT COUNT(*) FROM pc_contacts");
-        if (!s.ok()) return VELK_E_NOT_STARTED;
-        if (sqlite3_step(s.get()) != SQLITE_ROW) return VELK_E_DATABASE;
-        g_pcContacts = sqlite3_column_int64(s.get(), 0);
-    }
-    *count = static_cast<std::uint32_t>(g_pcContacts);
-    return VELK_OK;
-}
-
-// The PC row after `after` of a walk query ("SELECT id, record ... WHERE id>?1
-// ORDER BY id LIMIT 1"): its record into out and its id; the walk ends when
-// no row follows. A damaged row reads as an empty record.
-template <class Record>
-VELK_RESULT pcRowAfter(const char* sql, std::int64_t after, Record* out, Walk& walk, sqlite3_int64* id) {
-    pcdb::Statement st(sql);
-    if (!st.ok()) return VELK_E_NOT_STARTED;
-    sqlite3_bind_int64(st.get(), 1, after);
-    const int rc = sqlite3_step(st.get());
-    if (rc == SQLITE_DONE) {
-        walk = Walk{};
-        return VELK_E_NO_ENTRY;
-    }
-    if (rc != SQLITE_ROW) return VELK_E_DATABASE;
-    *id = sqlite3_column_int64(st.get(), 0);
-    pcdb::readRecord(st.get(), 1, out, sizeof *out);
-    return VELK_OK;
-}
+VELK_RESULT ready(std::uint8_t storage) { return sim::card().requireStorage(storage); }
 
 // The contact after `after` in storage s; moves the walk.
 VELK_RESULT contactAfter(std::uint8_t s, std::int64_t after, _VELK_CONTACT_RECORD* out) {
     Walk& walk = g_contactWalk[s];
-    if (s < 2) {
-        CardStore& store = cardStore(s);
-        auto it = store.contacts.upper_bound(static_cast<std::uint32_t>(std::max<std::int64_t>(after, 0)));
-        if (it == store.contacts.end()) {
-            walk = Walk{};
-            return VELK_E_NO_ENTRY;
-        }
-        *out = it->second;
-        walk = Walk{true, it->first};
-        return VELK_OK;
+    CardStore& store = cardStore(s);
+    auto it = store.contacts.upper_bound(static_cast<std::uint32_t>(std::max<std::int64_t>(after, 0)));
+    if (it == store.contacts.end()) {
+        walk = Walk{};
+        return VELK_E_NO_ENTRY;
     }
-    sqlite3_int64 id = 0;
-    if (VELK_RESULT r = pcRowAfter("SELECT id, record FROM pc_contacts WHERE id>?1 ORDER BY id LIMIT 1", after, out, walk, &id))
-        return r;
-    terminateFields(*out);
-    out->index = static_cast<std::uint32_t>(id);
-    out->storage = 2;
-    walk = Walk{true, id};
+    *out = it->second;
+    walk = Walk{true, it->first};
     return VELK_OK;
 }
 
-VELK_RESULT groupAfter(std::uint8_t s, std::int64_t after, _VELK_GROUP_RECORD* out) {
-    Walk& walk = g_groupWalk[s];
-    if (s == 1) {
-        auto& groups = cardGroups();
-        auto it = groups.upper_bound(static_cast<std::int32_t>(std::clamp<std::int64_t>(after, INT32_MIN, INT32_MAX)));
-        if (!walk.valid && after == INT64_MIN) it = groups.begin();
-        if (it == groups.end()) {
-            walk = Walk{};
-            return VELK_E_NO_ENTRY;
-        }
-        *out = it->second;
-        walk = Walk{true, it->first};
-        return VELK_OK;
+// The card memory's group after `after` (INT64_MIN: the first).
+VELK_RESULT groupAfter(std::int64_t after, _VELK_GROUP_RECORD* out) {
+    Walk& walk = g_groupWalk[1];
+    auto& groups = cardGroups();
+    auto it = groups.upper_bound(static_cast<std::int32_t>(std::clamp<std::int64_t>(after, INT32_MIN, INT32_MAX)));
+    if (!walk.valid && after == INT64_MIN) it = groups.begin();
+    if (it == groups.end()) {
+        walk = Walk{};
+        return VELK_E_NO_ENTRY;
     }
-    sqlite3_int64 id = 0;
-    if (VELK_RESULT r = pcRowAfter("SELECT id, record FROM pc_groups WHERE id>?1 ORDER BY id LIMIT 1", after, out, walk, &id))
-        return r;
-    out->name[sizeof out->name - 1] = 0;
-    out->id = static_cast<std::int32_t>(id);
-    out->storage = 2;
-    walk = Walk{true, id};
+    *out = it->second;
+    walk = Walk{true, it->first};
     return VELK_OK;
 }
 
-}  // namespace
-
-VELK_API VELK_RESULT Velk_GetContactCount(std::uint8_t storage, std::uint32_t* count) {
-    std::lock_guard g(sim::card().lock());
-    if (!count) return VELK_E_BAD_ARGUMENT;
-    *count = 0;
-    if (VELK_RESULT r = precheck("Velk_GetContactCount", storage)) return r;
-    if (storage < 2) {
+// Storages 0 and 1; the card lock is held for the whole of each call.
+class SimContacts final : public velk::ContactFamily {
+public:
+    VELK_RESULT GetContactCount(std::uint8_t storage, std::uint32_t* count) override {
+        std::lock_guard g(sim::card().lock());
+        if (VELK_RESULT r = ready(storage)) return r;
         *count = static_cast<std::uint32_t>(cardStore(storage).contacts.size());
         return VELK_OK;
     }
-    return pcContactCount(count);
-}
 
-VELK_API VELK_RESULT Velk_LoadContacts(std::uint8_t storage) {
-    std::lock_guard g(sim::card().lock());
-    if (VELK_RESULT r = precheck("Velk_LoadContacts", storage)) return r;
-    if (storage < 2) {
+    VELK_RESULT LoadContacts(std::uint8_t storage) override {
+        std::lock_guard g(sim::card().lock());
+        if (VELK_RESULT r = ready(storage)) return r;
         g_cards[storage] = CardStore{};
         cardStore(storage);
+        return VELK_OK;
     }
-    return VELK_OK;
-}
 
-VELK_API VELK_RESULT Velk_GetFirstContact(_VELK_CONTACT_RECORD* record) {
-    std::lock_guard g(sim::card().lock());
-    if (!record) return VELK_E_BAD_ARGUMENT;
-    const std::uint8_t s = record->storage;
-    if (VELK_RESULT r = precheck("Velk_GetFirstContact", s)) return r;
-    return contactAfter(s, 0, record);
-}
+    VELK_RESULT GetFirstContact(_VELK_CONTACT_RECORD* record) override {
+        std::lock_guard g(sim::card().lock());
+        const std::uint8_t s = record->storage;
+        if (VELK_RESULT r = ready(s)) return r;
+        return contactAfter(s, 0, record);
+    }
 
-VELK_API VELK_RESULT Velk_GetNextContact(_VELK_CONTACT_RECORD* record) {
-    std::lock_guard g(sim::card().lock());
-    if (!record) return VELK_E_BAD_ARGUMENT;
-    const std::uint8_t s = record->storage;
-    if (VELK_RESULT r = precheck("Velk_GetNextContact", s)) return r;
-    if (!g_contactWalk[s].valid) return VELK_E_NO_ENTRY;
-    return contactAfter(s, g_contactWalk[s].last, record);
-}
+    VELK_RESULT GetNextContact(_VELK_CONTACT_RECORD* record) override {
+        std::lock_guard g(sim::card().lock());
+        const std::uint8_t s = record->storage;
+        if (VELK_RESULT r = ready(s)) return r;
+        if (!g_contactWalk[s].valid) return VELK_E_NO_ENTRY;
+        return contactAfter(s, g_contactWalk[s].last, record);
+    }
 
-VELK_API VELK_RESULT Velk_NewContact(_VELK_CONTACT_RECORD* record) {
-    std::lock_guard g(sim::card().lock());
-    if (!record) return VELK_E_BAD_ARGUMENT;
-    const std::uint8_t s = record->storage;
-    if (VELK_RESULT r = precheck("Velk_NewContact", s)) return r;
-    const std::uint32_t capacity = sim::card().fieldSizes(s).contactCapacity;
-    _VELK_CONTACT_RECORD copy = *record;
-    terminateFields(copy);
-    if (s < 2) {
+    VELK_RESULT NewContact(_VELK_CONTACT_RECORD* record) override {
+        std::lock_guard g(sim::card().lock());
+        const std::uint8_t s = record->storage;
+        if (VELK_RESULT r = ready(s)) return r;
         CardStore& store = cardStore(s);
-        if (store.contacts.size() >= capacity) return VELK_E_FULL;
+        if (store.contacts.size() >= sim::card().fieldSizes(s).contactCapacity) return VELK_E_FULL;
         std::uint32_t index = 1;  // the lowest free location
         for (const auto& [used, r] : store.contacts) {
             if (used != index) break;
             ++index;
         }
+        _VELK_CONTACT_RECORD copy = *record;
         copy.index = index;
         store.contacts[index] = copy;
         if (VELK_RESULT r = saveCardStore(s)) return r;
         record->index = index;
         return VELK_OK;
     }
-    std::lock_guard d(pcdb::lock());
-    std::uint32_t count = 0;
-    if (VELK_RESULT r = pcContactCount(&count)) return r;
-    if (count >= capacity) return VELK_E_FULL;
-    copy.index = 0;
-    if (VELK_RESULT r = pcdb::changeOne("INSERT INTO pc_contacts(record) VALUES(?1)",
-                                 [&](sqlite3_stmt* st) { return pcdb::bindRecord(st, 1, &copy, sizeof copy); }))
-        return r;
-    record->index = static_cast<std::uint32_t>(sqlite3_last_insert_rowid(pcdb::db()));
-    ++g_pcContacts;
-    return VELK_OK;
-}
 
-VELK_API VELK_RESULT Velk_SetContact(std::uint32_t index, const _VELK_CONTACT_RECORD* record) {
-    std::lock_guard g(sim::card().lock());
-    if (!record) return VELK_E_BAD_ARGUMENT;
-    const std::uint8_t s = record->storage;
-    if (VELK_RESULT r = precheck("Velk_SetContact", s)) return r;
-    _VELK_CONTACT_RECORD copy = *record;
-    terminateFields(copy);
-    copy.index = index;
-    if (s < 2) {
+    VELK_RESULT SetContact(std::uint32_t index, const _VELK_CONTACT_RECORD* record) override {
+        std::lock_guard g(sim::card().lock());
+        const std::uint8_t s = record->storage;
+        if (VELK_RESULT r = ready(s)) return r;
         CardStore& store = cardStore(s);
         auto it = store.contacts.find(index);
         if (it == store.contacts.end()) return VELK_E_NO_ENTRY;
-        it->second = copy;
+        it->second = *record;
+        it->second.index = index;
         return saveCardStore(s);
     }
-    int changed = 0;
-    if (VELK_RESULT r = pcdb::changeOne(
-            "UPDATE pc_contacts SET record=?1 WHERE id=?2",
-            [&](sqlite3_stmt* st) {
-                return pcdb::bindRecord(st, 1, &copy, sizeof copy) && sqlite3_bind_int64(st, 2, index) == SQLITE_OK;
-            },
-            &changed))
-        return r;
-    return changed ? VELK_OK : VELK_E_NO_ENTRY;
-}
 
-VELK_API VELK_RESULT Velk_DeleteContact(std::uint32_t index, std::uint8_t storage) {
-    std::lock_guard g(sim::card().lock());
-    if (VELK_RESULT r = precheck("Velk_DeleteContact", storage)) return r;
-    if (storage < 2) {
+    VELK_RESULT DeleteContact(std::uint32_t index, std::uint8_t storage) override {
+        std::lock_guard g(sim::card().lock());
+        if (VELK_RESULT r = ready(storage)) return r;
         CardStore& store = cardStore(storage);
         auto it = store.contacts.find(index);
         if (it == store.contacts.end()) return VELK_E_NO_ENTRY;
         store.contacts.erase(it);
         return saveCardStore(storage);
     }
-    int changed = 0;
-    if (VELK_RESULT r = pcdb::changeOne(
-            "DELETE FROM pc_contacts WHERE id=?1",
-            [&](sqlite3_stmt* st) { return sqlite3_bind_int64(st, 1, index) == SQLITE_OK; }, &changed))
-        return r;
-    if (changed && g_pcContacts > 0) --g_pcContacts;
-    return changed ? VELK_OK : VELK_E_NO_ENTRY;
-}
 
-VELK_API VELK_RESULT Velk_LoadGroup(std::uint8_t storage) {
-    std::lock_guard g(sim::card().lock());
-    if (VELK_RESULT r = precheck("Velk_LoadGroup", storage)) return r;
-    if (storage == 0) return VELK_E_NO_GROUPS;
-    if (storage == 1) {
+    // The SIM keeps no groups: its group calls answer VELK_E_NO_GROUPS, its
+    // walks find nothing.
+    VELK_RESULT LoadGroup(std::uint8_t storage) override {
+        std::lock_guard g(sim::card().lock());
+        if (VELK_RESULT r = ready(storage)) return r;
+        if (storage == 0) return VELK_E_NO_GROUPS;
         g_cardGroupsLoaded = false;
         cardGroups();
+        return VELK_OK;
     }
-    return VELK_OK;
-}
 
-VELK_API VELK_RESULT Velk_GetFirstGroup(_VELK_GROUP_RECORD* record) {
-    std::lock_guard g(sim::card().lock());
-    if (!record) return VELK_E_BAD_ARGUMENT;
-    const std::uint8_t s = record->storage;
-    if (VELK_RESULT r = precheck("Velk_GetFirstGroup", s)) return r;
-    if (s == 0) return VELK_E_NO_ENTRY;
-    g_groupWalk[s] = Walk{};
-    return groupAfter(s, s == 1 ? INT64_MIN : 0, record);
-}
+    VELK_RESULT GetFirstGroup(_VELK_GROUP_RECORD* record) override {
+        std::lock_guard g(sim::card().lock());
+        const std::uint8_t s = record->storage;
+        if (VELK_RESULT r = ready(s)) return r;
+        if (s == 0) return VELK_E_NO_ENTRY;
+        g_groupWalk[1] = Walk{};
+        return groupAfter(INT64_MIN, record);
+    }
 
-VELK_API VELK_RESULT Velk_GetNextGroup(_VELK_GROUP_RECORD* record) {
-    std::lock_guard g(sim::card().lock());
-    if (!record) return VELK_E_BAD_ARGUMENT;
-    const std::uint8_t s = record->storage;
-    if (VELK_RESULT r = precheck("Velk_GetNextGroup", s)) return r;
-    if (s == 0 || !g_groupWalk[s].valid) return VELK_E_NO_ENTRY;
-    return groupAfter(s, g_groupWalk[s].last, record);
-}
+    VELK_RESULT GetNextGroup(_VELK_GROUP_RECORD* record) override {
+        std::lock_guard g(sim::card().lock());
+        const std::uint8_t s = record->storage;
+        if (VELK_RESULT r = ready(s)) return r;
+        if (s == 0 || !g_groupWalk[1].valid) return VELK_E_NO_ENTRY;
+        return groupAfter(g_groupWalk[1].last, record);
+    }
 
-VELK_API VELK_RESULT Velk_SaveGroup(const _VELK_GROUP_RECORD* record) {
-    std::lock_guard g(sim::card().lock());
-    if (!record) return VELK_E_BAD_ARGUMENT;
-    const std::uint8_t s = record->storage;
-    if (VELK_RESULT r = precheck("Velk_SaveGroup", s)) return r;
-    if (s == 0) return VELK_E_NO_GROUPS;
-    _VELK_GROUP_RECORD copy = *record;
-    copy.name[sizeof copy.name - 1] = 0;
-    const std::int32_t id = copy.id;
-    if (s == 1) {
+    VELK_RESULT SaveGroup(const _VELK_GROUP_RECORD* record) override {
+        std::lock_guard g(sim::card().lock());
+        const std::uint8_t s = record->storage;
+        if (VELK_RESULT r = ready(s)) return r;
+        if (s == 0) return VELK_E_NO_GROUPS;
+        const std::int32_t id = record->id;
         auto& groups = cardGroups();
         if (groups.count(id)) return VELK_E_NOT_ALLOWED;
         if (groups.size() >= sim::card().fieldSizes(1).passThrough) return VELK_E_FULL;
-        groups[id] = copy;
+        groups[id] = *record;
         return saveCardGroups();
     }
-    {
-        pcdb::Statement st("SELECT 1 FROM pc_groups WHERE id=?1");
-        if (!st.ok()) return VELK_E_NOT_STARTED;
-        sqlite3_bind_int64(st.get(), 1, copy.id);
-        if (sqlite3_step(st.get()) == SQLITE_ROW) return VELK_E_NOT_ALLOWED;  // ids are unique
-    }
-    return pcdb::changeOne("INSERT INTO pc_groups(id, record) VALUES(?1, ?2)", [&](sqlite3_stmt* st) {
-        return sqlite3_bind_int64(st, 1, copy.id) == SQLITE_OK && pcdb::bindRecord(st, 2, &copy, sizeof copy);
-    });
-}
 
-VELK_API VELK_RESULT Velk_SetGroup(const _VELK_GROUP_RECORD* record) {
-    std::lock_guard g(sim::card().lock());
-    if (!record) return VELK_E_BAD_ARGUMENT;
-    const std::uint8_t s = record->storage;
-    if (VELK_RESULT r = precheck("Velk_SetGroup", s)) return r;
-    if (s == 0) return VELK_E_NO_GROUPS;
-    _VELK_GROUP_RECORD copy = *record;
-    copy.name[sizeof copy.name - 1] = 0;
-    const std::int32_t id = copy.id;
-    if (s == 1) {
+    VELK_RESULT SetGroup(const _VELK_GROUP_RECORD* record) override {
+        std::lock_guard g(sim::card().lock());
+        const std::uint8_t s = record->storage;
+        if (VELK_RESULT r = ready(s)) return r;
+        if (s == 0) return VELK_E_NO_GROUPS;
         auto& groups = cardGroups();
-        auto it = groups.find(id);
+        auto it = groups.find(record->id);
         if (it == groups.end()) return VELK_E_NO_ENTRY;
-        it->second = copy;
+        it->second = *record;
         return saveCardGroups();
     }
-    int changed = 0;
-    if (VELK_RESULT r = pcdb::changeOne(
-            "UPDATE pc_groups SET record=?1 WHERE id=?2",
-            [&](sqlite3_stmt* st) {
-                return pcdb::bindRecord(st, 1, &copy, sizeof copy) && sqlite3_bind_int64(st, 2, copy.id) == SQLITE_OK;
-            },
-            &changed))
-        return r;
-    return changed ? VELK_OK : VELK_E_NO_ENTRY;
-}
 
-VELK_API VELK_RESULT Velk_DeleteGroup(std::int32_t id, std::uint8_t storage) {
-    std::lock_guard g(sim::card().lock());
-    if (VELK_RESULT r = precheck("Velk_DeleteGroup", storage)) return r;
-    if (storage == 0) return VELK_E_NO_GROUPS;
-    if (storage == 1) {
-        auto& groups = cardGroups();
-        if (!groups.erase(id)) return VELK_E_NO_ENTRY;
+    VELK_RESULT DeleteGroup(std::int32_t id, std::uint8_t storage) override {
+        std::lock_guard g(sim::card().lock());
+        if (VELK_RESULT r = ready(storage)) return r;
+        if (storage == 0) return VELK_E_NO_GROUPS;
+        if (!cardGroups().erase(id)) return VELK_E_NO_ENTRY;
         return saveCardGroups();
     }
-    int changed = 0;
-    if (VELK_RESULT r = pcdb::changeOne(
-            "DELETE FROM pc_groups WHERE id=?1", [&](sqlite3_stmt* st) { return sqlite3_bind_int64(st, 1, id) == SQLITE_OK; },
-            &changed))
-        return r;
-    return changed ? VELK_OK : VELK_E_NO_ENTRY;
+};
+
+}  // namespace
+
+velk::ContactFamily& sim::contactFamily() {
+    static SimContacts f;
+    return f;
 }

@@ -1,10 +1,13 @@
-// The simulated card's answers to the device calls.
+// The simulated card as a backend: its life cycle, its answers to the device
+// calls, and the other families it offers (sim_messages.cpp, sim_contacts.cpp,
+// sim_callentries.cpp).
 #include <algorithm>
 #include <cstring>
 
-#include "velkdev/front.h"
+#include "velkdev/front/events.h"
+#include "velkdev/front/front.h"
 #include "velkdev/sim/card_model.h"
-#include "velkdev/sim/events.h"
+#include "velkdev/sim/families.h"
 #include "velkdev/sim/memory.h"
 
 namespace sim {
@@ -38,8 +41,13 @@ VELK_RESULT checkPin(const char* pin) {
     return VELK_E_BLOCKED;
 }
 
-class SimBackend final : public velk::Backend {
+class SimBackend final : public velk::Backend, public velk::DeviceFamily {
 public:
+    velk::DeviceFamily* device() override { return this; }
+    velk::MessageFamily* messages() override { return &messageFamily(); }
+    velk::ContactFamily* contacts() override { return &contactFamily(); }
+    velk::CallEntryFamily* callEntries() override { return &callEntryFamily(); }
+
     VELK_RESULT Start() override {
         Guard g(card().lock());
         Live& l = live();
@@ -97,7 +105,7 @@ public:
             // Back from a suspend: the card enumerates again.
             l.suspendedOff = false;
             const std::uint64_t gen = ++l.cardGen;
-            events().post(scenario().enumerateMs, [gen] {
+            velk::events().post(scenario().enumerateMs, [gen] {
                 Guard g(card().lock());
                 Live& l = live();
                 if (!l.started || gen != l.cardGen || !l.inserted || l.powered) return;
@@ -403,7 +411,7 @@ public:
         l.dialing = dialing != 0;
         if (!l.dialing && l.simEventPending) {
             l.simEventPending = false;
-            events().postMessage(0, 3026, 2, 0);
+            velk::events().postMessage(0, 3026, 2, 0);
         }
         return VELK_OK;
     }

@@ -1,9 +1,8 @@
 // The simulated card's message family: the SIM and card stores, kept in the
-// card's memory file, and the computer store in db.dat; the card's SMS
-// settings; messages arriving from the network (control_sms.h).
+// card's memory file; the card's SMS settings; messages arriving from the
+// network (control_sms.h), filed into a card store or the computer store.
 #include <QJsonArray>
 #include <QJsonObject>
-#include <sqlite3.h>
 
 #include <cstring>
 #include <ctime>
@@ -11,11 +10,13 @@
 #include <string>
 
 #include "platform/codepage.h"
-#include "velkdev/pc/pcdb.h"
+#include "velkdev/front/events.h"
+#include "velkdev/front/message_text.h"
+#include "velkdev/pc/pc_stores.h"
 #include "velkdev/sim/card.h"
 #include "velkdev/sim/card_model.h"
 #include "velkdev/sim/control_sms.h"
-#include "velkdev/sim/events.h"
+#include "velkdev/sim/families.h"
 #include "velkdev/sim/memory.h"
 
 namespace sim {
@@ -27,18 +28,14 @@ using Store = std::map<std::uint16_t, Record>;  // by index: the enumeration ord
 
 constexpr int kArrivalDelayMs = 300;
 
-pcdb::Schema pcMessages("pc_messages",
-                        "CREATE TABLE IF NOT EXISTS pc_messages(id INTEGER PRIMARY KEY, record BLOB NOT NULL)");
-
 // The SIM and card stores as read from the memory file at first use after
 // power-up; every change is written back at once.
 struct CardStores {
     bool loaded[2] = {false, false};
     Store stores[2];
     // The walk of each storage: a snapshot taken by get-first.
-    std::vector<Record> walk[3];
-    std::size_t walkPos[3] = {};
-    int pcCount = -1;  // messages in the computer store; -1 until counted
+    std::vector<Record> walk[2];
+    std::size_t walkPos[2] = {};
 };
 CardStores& cs() {
     static CardStores c;
@@ -47,13 +44,6 @@ CardStores& cs() {
 
 CardListener forgetOnPower([](CardEvent e) {
     if (e == CardEvent::Started || e == CardEvent::Stopping) cs() = CardStores{};
-});
-
-// A restored computer store has other messages: a walk over the old ones ends.
-pcdb::RestoreListener forgetPcWalk([] {
-    cs().walk[2].clear();
-    cs().walkPos[2] = 0;
-    cs().pcCount = -1;
 });
 
 QString sectionOf(std::uint8_t storage) {
@@ -83,111 +73,15 @@ bool persistCard(std::uint8_t storage) {
     return memory().setSection(sectionOf(storage), a);
 }
 
-// --- the computer store -------------------------------------------------------
-
-// A row as a record; a damaged row is skipped.
-bool readRow(sqlite3_stmt* st, Record* r) {
-    if (!pcdb::readRecord(st, 1, r, sizeof *r)) return false;
-    r->index = static_cast<std::uint16_t>(sqlite3_column_int(st, 0));
-    r->storage = 2;
-    return true;
-}
-
-VELK_RESULT pcAll(std::vector<Record>* out) {
-    pcdb::Statement q("SELECT id, record FROM pc_messages ORDER BY id");
-    if (!q.ok()) return VELK_E_NOT_STARTED;
-    Record r;
-    while (sqlite3_step(q.get()) == SQLITE_ROW)
-        if (readRow(q.get(), &r)) out->push_back(r);
-    return VELK_OK;
-}
-
-VELK_RESULT pcGet(std::uint16_t index, Record* out) {
-    pcdb::Statement q("SELECT id, record FROM pc_messages WHERE id = ?");
-    if (!q.ok()) return VELK_E_NOT_STARTED;
-    sqlite3_bind_int(q.get(), 1, index);
-    return sqlite3_step(q.get()) == SQLITE_ROW && readRow(q.get(), out) ? VELK_OK : VELK_E_NO_ENTRY;
-}
-
-// Counted once (a count walks the whole table), then kept up to date.
-int pcCount() {
-    Guard g(pcdb::lock());
-    if (cs().pcCount >= 0) return cs().pcCount;
-    pcdb::Statement q("SELECT COUNT(*) FROM pc_messages");
-    if (!q.ok() || sqlite3_step(q.get()) != SQLITE_ROW) return 0;
-    cs().pcCount = sqlite3_column_int(q.get(), 0);
-    return cs().pcCount;
-}
-
-void pcCounted(int change) {
-    if (cs().pcCount >= 0) cs().pcCount += change;
-}
-
-// The next index: one past the highest, or the lowest free one when the
-// 16-bit indexes are used up.
-int pcFreeIndex() {
-    int next = 0;
-    {
-        pcdb::Statement q("SELECT COALESCE(MAX(id), 0) FROM pc_messages");
-        if (!q.ok() || sqlite3_step(q.get()) != SQLITE_ROW) return -1;
-        next = sqlite3_column_int(q.get(), 0) + 1;
-    }
-    if (next <= 0xFFFF) return next;
-    pcdb::Statement gap("SELECT a.id + 1 FROM pc_messages a WHERE a.id < 65535 AND NOT EXISTS "
-                        "(SELECT 1 FROM pc_messages b WHERE b.id = a.id + 1) ORDER BY a.id LIMIT 1");
-    if (!gap.ok()) return -1;
-    if (sqlite3_step(gap.get()) == SQLITE_ROW) return sqlite3_column_int(gap.get(), 0);
-    return -1;
-}
-
-VELK_RESULT pcInsert(Record* r) {
-    Guard g(pcdb::lock());
-    if (!pcdb::db()) return VELK_E_NOT_STARTED;
-    const int index = pcFreeIndex();
-    if (index < 1) return VELK_E_FULL;
-    r->index = static_cast<std::uint16_t>(index);
-    r->storage = 2;
-    if (VELK_RESULT res = pcdb::changeOne("INSERT INTO pc_messages(id, record) VALUES(?, ?)", [&](sqlite3_stmt* st) {
-            return sqlite3_bind_int(st, 1, index) == SQLITE_OK && pcdb::bindRecord(st, 2, r, sizeof *r);
-        }))
-        return res;
-    pcCounted(+1);
-    return VELK_OK;
-}
-
-VELK_RESULT pcUpdate(const Record& r) {
-    return pcdb::changeOne("UPDATE pc_messages SET record = ? WHERE id = ?", [&](sqlite3_stmt* st) {
-        return pcdb::bindRecord(st, 1, &r, sizeof r) && sqlite3_bind_int(st, 2, r.index) == SQLITE_OK;
-    });
-}
-
-VELK_RESULT pcDelete(std::uint16_t index) {
-    int changed = 0;
-    if (VELK_RESULT r = pcdb::changeOne(
-            "DELETE FROM pc_messages WHERE id = ?",
-            [&](sqlite3_stmt* st) { return sqlite3_bind_int(st, 1, index) == SQLITE_OK; }, &changed))
-        return r;
-    if (changed == 0) return VELK_E_NO_ENTRY;
-    pcCounted(-1);
-    return VELK_OK;
-}
-
-// --- both kinds ---------------------------------------------------------------
-
-int countOf(std::uint8_t storage) {
-    return storage == 2 ? pcCount() : static_cast<int>(cardStore(storage).size());
-}
-
 bool hasRoom(std::uint8_t storage, int more) {
-    return countOf(storage) + more <= static_cast<int>(card().fieldSizes(storage).messageCapacity);
+    return static_cast<int>(cardStore(storage).size()) + more <= static_cast<int>(card().fieldSizes(storage).messageCapacity);
 }
 
-// Stores a record under a fresh index (the lowest free slot of a card store).
+// Stores a record under the lowest free index of a card store.
 VELK_RESULT insert(std::uint8_t storage, Record* r) {
     if (!hasRoom(storage, 1)) return VELK_E_FULL;
     r->storage = storage;
     r->cbSize = sizeof *r;
-    if (storage == 2) return pcInsert(r);
     Store& s = cardStore(storage);
     std::uint16_t index = 1;
     while (s.count(index)) ++index;
@@ -227,22 +121,11 @@ QByteArray septetsToText(const std::uint8_t* s, std::size_t n) {
 
 // A stored record as a reader gets it: the body as NUL-terminated text.
 Record present(const Record& stored) {
-    Record r = stored;
-    const char* body = reinterpret_cast<const char*>(stored.body);
-    const QByteArray text =
-        stored.coding == VELK_CODING_GSM && stored.storage != 2
-            ? septetsToText(stored.body, std::min<std::size_t>(stored.bodyLength, sizeof stored.body))
-            : QByteArray(body, static_cast<qsizetype>(codepage::FieldLength(body, sizeof stored.body)));
-    std::memset(r.body, 0, sizeof r.body);
-    r.bodyLength = static_cast<std::uint8_t>(
-        codepage::CopyText(reinterpret_cast<char*>(r.body), std::min<std::size_t>(sizeof r.body, 256), text.constData(),
-                           static_cast<std::size_t>(text.size())));
-    r.coding = 0;
-    return r;
+    return velk::WithTextBody(stored, stored.coding == VELK_CODING_GSM ? septetsToText(stored.body, std::min<std::size_t>(stored.bodyLength, sizeof stored.body))
+                                                                       : velk::StoredText(stored));
 }
 
 VELK_RESULT find(std::uint8_t storage, std::uint16_t index, Record* out) {
-    if (storage == 2) return pcGet(index, out);
     const Store& s = cardStore(storage);
     auto it = s.find(index);
     if (it == s.end()) return VELK_E_NO_ENTRY;
@@ -254,7 +137,6 @@ VELK_RESULT snapshot(std::uint8_t storage) {
     CardStores& c = cs();
     c.walk[storage].clear();
     c.walkPos[storage] = 0;
-    if (storage == 2) return pcAll(&c.walk[2]);
     for (const auto& [index, r] : cardStore(storage)) c.walk[storage].push_back(r);
     return VELK_OK;
 }
@@ -266,10 +148,7 @@ VELK_RESULT nextInWalk(std::uint8_t storage, Record* out) {
     return VELK_OK;
 }
 
-VELK_RESULT ready(const char* call, std::uint8_t storage) {
-    if (VELK_RESULT f = injectedFailure(call)) return f;
-    return card().requireStorage(storage);
-}
+VELK_RESULT ready(std::uint8_t storage) { return card().requireStorage(storage); }
 
 // --- messages from the network ------------------------------------------------
 
@@ -297,147 +176,144 @@ Record fromIncoming(const velk_sim::IncomingSms& m) {
                                     static_cast<std::uint16_t>(tm.tm_min), static_cast<std::uint16_t>(tm.tm_sec)};
         std::copy(w, w + 6, t);
     }
-    r.bodyLength = static_cast<std::uint8_t>(
-        codepage::CopyText(reinterpret_cast<char*>(r.body), 256, m.text.c_str(), m.text.size()));
+    velk::SetTextBody(r, m.text.c_str(), m.text.size());
     r.coding = VELK_CODING_UCS2;  // kept as text
     return r;
 }
 
 void reportArrival(std::uint8_t storage, std::uint16_t index) {
-    events().post(kArrivalDelayMs, [storage, index] {
-        if (auto cb = callbacks().smsArriveNew.load()) cb(storage, index);
+    velk::events().post(kArrivalDelayMs, [storage, index] {
+        if (auto cb = velk::callbacks().smsArriveNew.load()) cb(storage, index);
     });
 }
 
 // The card's SMS settings, kept in its memory.
 const QString kSettings = QStringLiteral("messages.settings");
 
+// Storages 0 and 1 and the card's SMS settings; the card lock is held for
+// the whole of each call.
+class SimMessages final : public velk::MessageFamily {
+public:
+    VELK_RESULT LoadMessages(std::uint8_t storage) override {
+        Guard g(card().lock());
+        return ready(storage);
+    }
+
+    VELK_RESULT GetFirstMessage(Record* record) override {
+        Guard g(card().lock());
+        const std::uint8_t storage = record->storage;
+        if (VELK_RESULT r = ready(storage)) return r;
+        if (VELK_RESULT r = snapshot(storage)) return r;
+        return nextInWalk(storage, record);
+    }
+
+    VELK_RESULT GetNextMessage(Record* record) override {
+        Guard g(card().lock());
+        const std::uint8_t storage = record->storage;
+        if (VELK_RESULT r = ready(storage)) return r;
+        return nextInWalk(storage, record);
+    }
+
+    VELK_RESULT GetMessage(std::uint32_t index, Record* record) override {
+        Guard g(card().lock());
+        const std::uint8_t storage = record->storage;
+        if (VELK_RESULT r = ready(storage)) return r;
+        if (index > 0xFFFF) return VELK_E_NO_ENTRY;
+        Record stored;
+        if (VELK_RESULT r = find(storage, static_cast<std::uint16_t>(index), &stored)) return r;
+        *record = present(stored);
+        return VELK_OK;
+    }
+
+    VELK_RESULT SaveMessage(Record* record) override {
+        Guard g(card().lock());
+        const std::uint8_t storage = record->storage;
+        if (VELK_RESULT r = ready(storage)) return r;
+        Record r = *record;
+        if (VELK_RESULT res = insert(storage, &r)) return res;
+        record->index = r.index;
+        return VELK_OK;
+    }
+
+    VELK_RESULT DeleteMessage(std::uint16_t index, std::uint8_t storage) override {
+        Guard g(card().lock());
+        if (VELK_RESULT r = ready(storage)) return r;
+        Store& s = cardStore(storage);
+        auto it = s.find(index);
+        if (it == s.end()) return VELK_E_NO_ENTRY;
+        const Record kept = it->second;
+        s.erase(it);
+        if (persistCard(storage)) return VELK_OK;
+        s[index] = kept;
+        return VELK_E_FAILED;
+    }
+
+    VELK_RESULT SetMessageStatus(std::uint16_t index, std::uint8_t read, std::uint8_t storage) override {
+        Guard g(card().lock());
+        if (VELK_RESULT r = ready(storage)) return r;
+        Record r;
+        if (VELK_RESULT res = find(storage, index, &r)) return res;
+        if (r.status != 1 && r.status != 2) return VELK_E_NOT_ALLOWED;  // only received messages are read or unread
+        const std::uint8_t before = r.status;
+        r.status = read ? 1 : 2;
+        cardStore(storage)[index] = r;
+        if (persistCard(storage)) return VELK_OK;
+        r.status = before;
+        cardStore(storage)[index] = r;
+        return VELK_E_FAILED;
+    }
+
+    VELK_RESULT InitSmsSet() override {
+        Guard g(card().lock());
+        return card().require(Need::Sim);
+    }
+
+    VELK_RESULT GetSmsCenter(char* number34) override {
+        Guard g(card().lock());
+        if (VELK_RESULT r = card().require(Need::Sim)) return r;
+        const QJsonObject o = memory().section(kSettings).toObject();
+        copyText(number34, 34, o.value(QStringLiteral("centre")).toString(QStringLiteral("+8613800100500")).toStdString());
+        return VELK_OK;
+    }
+
+    VELK_RESULT SetSmsCenter(const char* number) override {
+        Guard g(card().lock());
+        if (VELK_RESULT r = card().require(Need::Sim)) return r;
+        const std::size_t n = std::strlen(number);
+        if (n == 0 || n > 32 || std::strspn(number, "+0123456789") != n) return VELK_E_BAD_ARGUMENT;
+        QJsonObject o = memory().section(kSettings).toObject();
+        o.insert(QStringLiteral("centre"), QString::fromLatin1(number));
+        return memory().setSection(kSettings, o) ? VELK_OK : VELK_E_FAILED;
+    }
+
+    VELK_RESULT GetSmsSaveLocation(std::uint32_t* location) override {
+        Guard g(card().lock());
+        if (VELK_RESULT r = card().require(Need::Sim)) return r;
+        *location =
+            static_cast<std::uint32_t>(memory().section(kSettings).toObject().value(QStringLiteral("location")).toInt(0));
+        return VELK_OK;
+    }
+
+    VELK_RESULT SetSmsSaveLocation(std::uint32_t location) override {
+        Guard g(card().lock());
+        if (VELK_RESULT r = card().require(Need::Sim)) return r;
+        if (location != 1 && location != 2) return VELK_E_BAD_ARGUMENT;
+        QJsonObject o = memory().section(kSettings).toObject();
+        o.insert(QStringLiteral("location"), static_cast<int>(location));
+        return memory().setSection(kSettings, o) ? VELK_OK : VELK_E_FAILED;
+    }
+};
+
 }  // namespace
+
+velk::MessageFamily& messageFamily() {
+    static SimMessages f;
+    return f;
+}
+
 }  // namespace sim
 
 using namespace sim;
-
-VELK_API VELK_RESULT Velk_LoadMessages(std::uint8_t storage) {
-    Guard g(card().lock());
-    return ready("Velk_LoadMessages", storage);
-}
-
-VELK_API VELK_RESULT Velk_GetFirstMessage(std::uint32_t, _VELK_MESSAGE_RECORD* record) {
-    if (!record) return VELK_E_BAD_ARGUMENT;
-    Guard g(card().lock());
-    const std::uint8_t storage = record->storage;
-    if (VELK_RESULT r = ready("Velk_GetFirstMessage", storage)) return r;
-    if (VELK_RESULT r = snapshot(storage)) return r;
-    return nextInWalk(storage, record);
-}
-
-VELK_API VELK_RESULT Velk_GetNextMessage(_VELK_MESSAGE_RECORD* record) {
-    if (!record) return VELK_E_BAD_ARGUMENT;
-    Guard g(card().lock());
-    const std::uint8_t storage = record->storage;
-    if (VELK_RESULT r = ready("Velk_GetNextMessage", storage)) return r;
-    return nextInWalk(storage, record);
-}
-
-VELK_API VELK_RESULT Velk_GetMessage(std::uint32_t index, _VELK_MESSAGE_RECORD* record) {
-    if (!record) return VELK_E_BAD_ARGUMENT;
-    Guard g(card().lock());
-    const std::uint8_t storage = record->storage;
-    if (VELK_RESULT r = ready("Velk_GetMessage", storage)) return r;
-    if (index > 0xFFFF) return VELK_E_NO_ENTRY;
-    Record stored;
-    if (VELK_RESULT r = find(storage, static_cast<std::uint16_t>(index), &stored)) return r;
-    *record = present(stored);
-    return VELK_OK;
-}
-
-VELK_API VELK_RESULT Velk_SaveMessage(_VELK_MESSAGE_RECORD* record) {
-    if (!record || record->cbSize != sizeof(Record)) return VELK_E_BAD_ARGUMENT;
-    Guard g(card().lock());
-    const std::uint8_t storage = record->storage;
-    if (VELK_RESULT r = ready("Velk_SaveMessage", storage)) return r;
-    Record r = *record;
-    if (VELK_RESULT res = insert(storage, &r)) return res;
-    record->index = r.index;
-    return VELK_OK;
-}
-
-VELK_API VELK_RESULT Velk_DeleteMessage(std::uint16_t index, std::uint8_t storage) {
-    Guard g(card().lock());
-    if (VELK_RESULT r = ready("Velk_DeleteMessage", storage)) return r;
-    if (storage == 2) return pcDelete(index);
-    Store& s = cardStore(storage);
-    auto it = s.find(index);
-    if (it == s.end()) return VELK_E_NO_ENTRY;
-    const Record kept = it->second;
-    s.erase(it);
-    if (persistCard(storage)) return VELK_OK;
-    s[index] = kept;
-    return VELK_E_FAILED;
-}
-
-VELK_API VELK_RESULT Velk_SetMessageStatus(std::uint16_t index, std::uint8_t read, std::uint8_t storage) {
-    Guard g(card().lock());
-    if (VELK_RESULT r = ready("Velk_SetMessageStatus", storage)) return r;
-    Record r;
-    if (VELK_RESULT res = find(storage, index, &r)) return res;
-    if (r.status != 1 && r.status != 2) return VELK_E_NOT_ALLOWED;  // only received messages are read or unread
-    const std::uint8_t before = r.status;
-    r.status = read ? 1 : 2;
-    if (storage == 2) return pcUpdate(r);
-    cardStore(storage)[index] = r;
-    if (persistCard(storage)) return VELK_OK;
-    r.status = before;
-    cardStore(storage)[index] = r;
-    return VELK_E_FAILED;
-}
-
-VELK_API VELK_RESULT Velk_InitSmsSet() {
-    Guard g(card().lock());
-    if (VELK_RESULT f = injectedFailure("Velk_InitSmsSet")) return f;
-    return card().require(Need::Sim);
-}
-
-VELK_API VELK_RESULT Velk_GetSmsCenter(char* number34) {
-    if (!number34) return VELK_E_BAD_ARGUMENT;
-    Guard g(card().lock());
-    if (VELK_RESULT f = injectedFailure("Velk_GetSmsCenter")) return f;
-    if (VELK_RESULT r = card().require(Need::Sim)) return r;
-    const QJsonObject o = memory().section(kSettings).toObject();
-    copyText(number34, 34, o.value(QStringLiteral("centre")).toString(QStringLiteral("+8613800100500")).toStdString());
-    return VELK_OK;
-}
-
-VELK_API VELK_RESULT Velk_SetSmsCenter(const char* number) {
-    if (!number) return VELK_E_BAD_ARGUMENT;
-    Guard g(card().lock());
-    if (VELK_RESULT f = injectedFailure("Velk_SetSmsCenter")) return f;
-    if (VELK_RESULT r = card().require(Need::Sim)) return r;
-    const std::size_t n = std::strlen(number);
-    if (n == 0 || n > 32 || std::strspn(number, "+0123456789") != n) return VELK_E_BAD_ARGUMENT;
-    QJsonObject o = memory().section(kSettings).toObject();
-    o.insert(QStringLiteral("centre"), QString::fromLatin1(number));
-    return memory().setSection(kSettings, o) ? VELK_OK : VELK_E_FAILED;
-}
-
-VELK_API VELK_RESULT Velk_GetSmsSaveLocation(std::uint32_t* location) {
-    if (!location) return VELK_E_BAD_ARGUMENT;
-    Guard g(card().lock());
-    if (VELK_RESULT f = injectedFailure("Velk_GetSmsSaveLocation")) return f;
-    if (VELK_RESULT r = card().require(Need::Sim)) return r;
-    *location = static_cast<std::uint32_t>(memory().section(kSettings).toObject().value(QStringLiteral("location")).toInt(0));
-    return VELK_OK;
-}
-
-VELK_API VELK_RESULT Velk_SetSmsSaveLocation(std::uint32_t location) {
-    Guard g(card().lock());
-    if (VELK_RESULT f = injectedFailure("Velk_SetSmsSaveLocation")) return f;
-    if (VELK_RESULT r = card().require(Need::Sim)) return r;
-    if (location != 1 && location != 2) return VELK_E_BAD_ARGUMENT;
-    QJsonObject o = memory().section(kSettings).toObject();
-    o.insert(QStringLiteral("location"), static_cast<int>(location));
-    return memory().setSection(kSettings, o) ? VELK_OK : VELK_E_FAILED;
-}
 
 // --- control ------------------------------------------------------------------
 
@@ -447,7 +323,8 @@ VELK_SIM_API int DeliverSms(std::uint8_t storage, const IncomingSms& sms) {
     Record r = fromIncoming(sms);
     {
         Guard g(card().lock());
-        if (card().requireStorage(storage) != VELK_OK || insert(storage, &r) != VELK_OK) return -1;
+        if (card().requireStorage(storage) != VELK_OK) return -1;
+        if ((storage == 2 ? velk::pc::insertMessage(&r) : insert(storage, &r)) != VELK_OK) return -1;
     }
     reportArrival(storage, r.index);
     return r.index;
@@ -474,8 +351,8 @@ VELK_SIM_API std::vector<int> DeliverConcatenated(std::uint8_t storage, const st
 }
 
 VELK_SIM_API void DeliverClass0(const std::string& sender, const std::string& text) {
-    events().post(kArrivalDelayMs, [sender, text] {
-        if (auto cb = callbacks().smsArriveClass0.load()) cb(sender.c_str(), text.c_str());
+    velk::events().post(kArrivalDelayMs, [sender, text] {
+        if (auto cb = velk::callbacks().smsArriveClass0.load()) cb(sender.c_str(), text.c_str());
     });
 }
 
@@ -484,22 +361,10 @@ VELK_SIM_API int StoreSms(std::uint8_t storage, const std::vector<IncomingSms>& 
     if (card().requireStorage(storage) != VELK_OK) return 0;
     int stored = 0;
     if (storage == 2) {
-        pcdb::Change change;
-        if (!change.ok()) return 0;
-        const int capacity = static_cast<int>(card().fieldSizes(2).messageCapacity);
-        int count = pcCount();
-        for (const IncomingSms& m : messages) {
-            if (count >= capacity) break;
-            Record r = fromIncoming(m);
-            if (pcInsert(&r) != VELK_OK) break;
-            ++stored;
-            ++count;
-        }
-        if (change.keep() != VELK_OK) {
-            cs().pcCount = -1;
-            return 0;
-        }
-        return stored;
+        std::vector<Record> records;
+        records.reserve(messages.size());
+        for (const IncomingSms& m : messages) records.push_back(fromIncoming(m));
+        return velk::pc::insertMessages(records);
     }
     Store& s = cardStore(storage);
     const Store before = s;
@@ -523,10 +388,7 @@ VELK_SIM_API std::vector<_VELK_MESSAGE_RECORD> StoredMessages(std::uint8_t stora
     Guard g(card().lock());
     std::vector<Record> out;
     if (storage > 2) return out;
-    if (storage == 2) {
-        pcAll(&out);
-        return out;
-    }
+    if (storage == 2) return velk::pc::storedMessages();
     for (const auto& [index, r] : cardStore(storage)) out.push_back(r);
     return out;
 }

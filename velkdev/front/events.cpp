@@ -1,4 +1,4 @@
-#include "velkdev/sim/events.h"
+#include "velkdev/front/events.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -7,12 +7,14 @@
 #include <thread>
 #include <tuple>
 
-#include "velkdev/sim/timing.h"
+#include "velkdev/front/timing.h"
 
-namespace sim {
+namespace velk {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> g_instant{false};
 
 struct Task {
     bool background;
@@ -95,6 +97,11 @@ bool schedule(int delayMs, std::function<void()> fn, bool background) {
 std::atomic<HWND> g_window{nullptr};
 
 }  // namespace
+
+namespace timing {
+bool instant() { return g_instant.load(); }
+void setInstant(bool instant) { g_instant.store(instant); }
+}  // namespace timing
 
 bool Events::post(int delayMs, std::function<void()> task) { return schedule(delayMs, std::move(task), false); }
 
@@ -184,4 +191,4 @@ Callbacks& callbacks() {
 HWND appWindow() { return g_window.load(); }
 void setAppWindow(HWND window) { g_window.store(window); }
 
-}  // namespace sim
+}  // namespace velk

@@ -2,14 +2,16 @@
 // the registered window is delivered from here, after a small delay, in the
 // order it was scheduled (equal due times keep their order).
 //
-//   sim::events().post(400, [] { if (auto cb = sim::callbacks().smsArriveNew.load()) cb(0, 3); });
-//   sim::events().postMessage(3000, UM_SIM_EVENT, 2, 0);
+//   velk::events().post(400, [] { if (auto cb = velk::callbacks().smsArriveNew.load()) cb(0, 3); });
+//   velk::events().postMessage(3000, UM_SIM_EVENT, 2, 0);
 //
-// Rules for tasks: take sim::card().lock() only to read or change state and
-// release it before calling a callback (a callback may call back into the
-// library, and the interface thread may be waiting on the card lock).
-// Timing: with velk_sim::SetInstantTiming(true) every delay counts as 0, so
-// tests never wait; velk_sim::Flush() returns once everything due is delivered.
+// The thread, the callbacks and the window belong to the front: every backend
+// delivers through them. Rules for tasks: take a backend's lock only to read
+// or change state and release it before calling a callback (a callback may
+// call back into the library, and the interface thread may be waiting on
+// that lock). Timing: in instant timing (timing.h; velk_sim::SetInstantTiming)
+// every delay counts as 0, so tests never wait; flush() returns once
+// everything due is delivered.
 #pragma once
 
 #include <atomic>
@@ -19,7 +21,7 @@
 #include "platform/winmsg.h"
 #include "velkdev/velkdev.h"
 
-namespace sim {
+namespace velk {
 
 class Events {
 public:
@@ -66,4 +68,4 @@ Callbacks& callbacks();
 HWND appWindow();
 void setAppWindow(HWND window);
 
-}  // namespace sim
+}  // namespace velk

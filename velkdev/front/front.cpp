@@ -1,17 +1,20 @@
-// The library's front: start and stop, registration, and the device calls
-// handed to the backend chosen at start.
-#include "velkdev/front.h"
+// The library's front: start and stop, the backend registry, callback
+// registration, and the device calls handed to the backend chosen at start.
+#include "velkdev/front/front.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <map>
 #include <mutex>
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "velkdev/front/events.h"
+#include "velkdev/front/running.h"
+#include "velkdev/pc/pc_stores.h"
 #include "velkdev/pc/pcdb.h"
-#include "velkdev/sim/events.h"
 #include "velkdev/velkdev.h"
 
 namespace velk {
@@ -19,6 +22,12 @@ namespace {
 
 std::mutex g_life;                     // Velk_Startup / Velk_Shutdown
 std::atomic<Backend*> g_backend{nullptr};
+
+// Backends added by RegisterBackend, under g_life.
+std::map<QString, Backend*>& added() {
+    static std::map<QString, Backend*> m;
+    return m;
+}
 
 QString dbPath() { return QDir(paths::ProgramFolder()).filePath(QStringLiteral("db.dat")); }
 
@@ -41,12 +50,23 @@ QString ChosenBackendName() {
 Backend* BackendNamed(const QString& name) {
     if (name == QLatin1String("sim")) return &SimBackend();
     // "at:/dev/ttyUSBn" (real cards over a serial port) is not built yet.
-    return nullptr;
+    auto it = added().find(name);
+    return it == added().end() ? nullptr : it->second;
 }
+
+void RegisterBackend(const QString& name, Backend* backend) {
+    std::lock_guard<std::mutex> g(g_life);
+    if (name == QLatin1String("sim")) return;
+    if (backend) added()[name] = backend;
+    else added().erase(name);
+}
+
+Backend* RunningBackend() { return g_backend.load(); }
 
 }  // namespace velk
 
 using velk::Backend;
+using velk::DeviceFamily;
 using velk::g_backend;
 
 VELK_API VELK_RESULT Velk_Startup(std::uint8_t, std::uint16_t, std::uint16_t) {
@@ -57,9 +77,10 @@ VELK_API VELK_RESULT Velk_Startup(std::uint8_t, std::uint16_t, std::uint16_t) {
     // The card does not need the computer store: without one, storage 2
     // answers 7312 and Velk_GetPcStoreNotice tells why.
     pcdb::open(velk::dbPath());
-    sim::events().start();
+    velk::pc::forgetCaches();
+    velk::events().start();
     if (VELK_RESULT r = backend->Start()) {
-        sim::events().stop();
+        velk::events().stop();
         backend->FinishStop();
         pcdb::close();
         return r;
@@ -70,27 +91,28 @@ VELK_API VELK_RESULT Velk_Startup(std::uint8_t, std::uint16_t, std::uint16_t) {
 
 VELK_API VELK_RESULT Velk_Shutdown() {
     // From a callback the library thread would have to wait for itself.
-    if (sim::events().onLibraryThread()) return VELK_E_BUSY;
+    if (velk::events().onLibraryThread()) return VELK_E_BUSY;
     std::lock_guard<std::mutex> g(velk::g_life);
     Backend* backend = g_backend.exchange(nullptr);
     if (!backend) return VELK_OK;
     backend->BeginStop();
-    sim::events().stop();
+    velk::events().stop();
     backend->FinishStop();
     pcdb::close();
-    sim::callbacks().clear();
-    sim::setAppWindow(nullptr);
+    velk::pc::forgetCaches();
+    velk::callbacks().clear();
+    velk::setAppWindow(nullptr);
     return VELK_OK;
 }
 
 VELK_API VELK_RESULT Velk_RegisterAppHandle(HWND window, std::uint32_t clear) {
-    sim::setAppWindow(clear ? nullptr : window);
+    velk::setAppWindow(clear ? nullptr : window);
     return VELK_OK;
 }
 
 #define VELK_REGISTER(fn, type, member)                          \
     VELK_API VELK_RESULT fn(type cb, std::uint32_t) {            \
-        sim::callbacks().member.store(cb);                        \
+        velk::callbacks().member.store(cb);                       \
         return VELK_OK;                                           \
     }
 VELK_REGISTER(Velk_SetCallBackMeStateChanged, VelkMeStateChanged, meStateChanged)
@@ -103,11 +125,13 @@ VELK_REGISTER(Velk_SetCallBackZpasNotify, VelkZpasNotify, zpasNotify)
 VELK_REGISTER(Velk_SetCallBackCSQNotify, VelkCsqNotify, csqNotify)
 #undef VELK_REGISTER
 
-// Device calls: straight to the running backend.
+// Device calls: straight to the running backend's device family.
 #define VELK_FORWARD(fn, method, params, args)                  \
     VELK_API VELK_RESULT fn params {                            \
         Backend* b = g_backend.load();                           \
-        return b ? b->method args : VELK_E_NOT_STARTED;          \
+        if (!b) return VELK_E_NOT_STARTED;                       \
+        DeviceFamily* d = b->device();                           \
+        return d ? d->method args : VELK_E_UNSUPPORTED;          \
     }
 VELK_FORWARD(Velk_Echo, Echo, (), ())
 VELK_FORWARD(Velk_ClearEcho, ClearEcho, (), ())
@@ -135,7 +159,6 @@ VELK_FORWARD(Velk_GetCsq, GetCsq, (std::uint32_t * signal), (signal))
 VELK_FORWARD(Velk_GetNetworkPara, GetNetworkPara, (_VELK_NETWORK_PARA * para), (para))
 VELK_FORWARD(Velk_GetZdonPara, GetZdonPara, (_VELK_ZDON_PARA * para), (para))
 VELK_FORWARD(Velk_GetEmergencyCall, GetEmergencyCall, (_VELK_EMERGENCY_LIST * list), (list))
-VELK_FORWARD(Velk_GetFieldSizes, GetFieldSizes, (_VELK_FIELD_SIZES * sizes), (sizes))
 VELK_FORWARD(Velk_SetSmsConfig, SetSmsConfig, (_VELK_SMS_CONFIG config), (config))
 VELK_FORWARD(Velk_SetModemPara, SetModemPara, (const char* type, const char* apn, const char* address),
              (type, apn, address))
@@ -144,6 +167,20 @@ VELK_FORWARD(Velk_CloseAT, CloseAT, (std::uint8_t forConnection), (forConnection
 VELK_FORWARD(Velk_setIsDialing, SetIsDialing, (std::uint8_t dialing), (dialing))
 VELK_FORWARD(Velk_ATDAbort, ATDAbort, (), ())
 #undef VELK_FORWARD
+
+VELK_API VELK_RESULT Velk_GetFieldSizes(_VELK_FIELD_SIZES* sizes) {
+    if (!sizes || sizes->cbSize != sizeof(_VELK_FIELD_SIZES) || sizes->storage > 2) return VELK_E_BAD_ARGUMENT;
+    if (sizes->storage != 2) {
+        Backend* b = g_backend.load();
+        if (!b) return VELK_E_NOT_STARTED;
+        DeviceFamily* d = b->device();
+        return d ? d->GetFieldSizes(sizes) : VELK_E_UNSUPPORTED;
+    }
+    // The computer store's sizes are the library's own, whichever card runs.
+    if (VELK_RESULT r = velk::ComputerStoreReady("Velk_GetFieldSizes")) return r;
+    *sizes = velk::pc::fieldSizes();
+    return VELK_OK;
+}
 
 // Backup and restore of the computer store.
 VELK_API VELK_RESULT Velk_BackUpDBToFile(const char* path) {

@@ -1,0 +1,44 @@
+// The front of the library: life cycle, the library thread, callback
+// registration, the computer store, and the backend chosen at Velk_Startup
+// ("sim" the simulated card; real cards later). Every Velk_ call is defined
+// by the front and reaches the backend through one of its families.
+#pragma once
+
+#include <QString>
+
+#include "velkdev/front/families.h"
+#include "velkdev/velkdev.h"
+
+#define VELK_FRONT_API __attribute__((visibility("default")))
+
+namespace velk {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Powers the card side up (the computer store is already open).
+    virtual VELK_RESULT Start() = 0;
+    // Marks the backend stopped: calls made from now on fail.
+    virtual void BeginStop() = 0;
+    // After the library thread has stopped: power down and release.
+    virtual void FinishStop() = 0;
+
+    // The families this backend offers; null for one it does not.
+    virtual DeviceFamily* device() { return nullptr; }
+    virtual MessageFamily* messages() { return nullptr; }
+    virtual ContactFamily* contacts() { return nullptr; }
+    virtual CallEntryFamily* callEntries() { return nullptr; }
+};
+
+// The backend named by LINKORA_DEVICE, else by the first line of
+// "device.conf" in the program folder, else "sim". Null for a name no
+// backend answers to.
+QString ChosenBackendName();
+Backend* BackendNamed(const QString& name);
+// Makes name choose backend (tests and demos add their own); null removes a
+// name added this way. The built-in names cannot be taken.
+VELK_FRONT_API void RegisterBackend(const QString& name, Backend* backend);
+// The simulated card's backend.
+VELK_FRONT_API Backend& SimBackend();
+
+}  // namespace velk

@@ -1,0 +1,13 @@
+// The simulated card's call families, one object each (sim_*.cpp); the
+// backend (sim_device.cpp) hands them to the front.
+#pragma once
+
+#include "velkdev/front/families.h"
+
+namespace sim {
+
+velk::MessageFamily& messageFamily();
+velk::ContactFamily& contactFamily();
+velk::CallEntryFamily& callEntryFamily();
+
+}  // namespace sim
