@@ -236,9 +236,14 @@ void TBL_sms::OnArrival(std::uint8_t storage, std::uint32_t index) {
     d.index = static_cast<std::uint16_t>(index);
     d.storage = storage;
     if (Velk_GetMessage(index, &d) != 0 || d.storage != storage) return;  // dropped silently
-    lists_[storage].push_back(std::make_unique<SmsRecord>(smsconv::FromDevice(d)));
-    const SmsRecord* found = lists_[storage].back().get();
-    const SmsRecord arrived = *found;
+    // A reload that ran between the card storing the message and this
+    // hand-over has filed it already (alone or joined): it is only announced.
+    const SmsRecord* found = FindByIndex(storage, d.index);
+    if (!found) {
+        lists_[storage].push_back(std::make_unique<SmsRecord>(smsconv::FromDevice(d)));
+        found = lists_[storage].back().get();
+    }
+    const SmsRecord arrived = smsconv::FromDevice(d);
     if (arrived.replaceType != 0) deleteReplaced(arrived);
     if (arrived.concatenated) {
         join(storage);  // the part may now belong to a joined record

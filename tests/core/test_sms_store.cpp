@@ -17,6 +17,7 @@
 #include "phonebook/domain/bl_pb.h"
 #include "platform/files.h"
 #include "sms/domain/bl_sms.h"
+#include "sms/domain/sms_join.h"
 #include "sms/domain/sms_limits.h"
 #include "sms/domain/tbl_sms.h"
 #include "tests/fixture/core_fixture.h"
@@ -204,6 +205,41 @@ INSTANTIATE_TEST_SUITE_P(
                  {"hello", "world", "BA"},
                  {1, 1, 2}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A list as the store holds it: records made by hand, no card involved.
+SmsRecord listed(std::uint16_t index, std::uint8_t partNo, const char* body) {
+    SmsRecord r{};
+    r.size = sizeof r;
+    r.index = index;
+    r.concatenated = 1;
+    r.reference = 21;
+    r.total = 3;
+    r.partNumber = partNo;
+    r.status = SMS_READ;
+    r.folder = FOLDER_INBOX;
+    r.storage = STORAGE_PC;
+    std::strcpy(r.number, "+8613900000001");
+    std::strcpy(r.body, body);
+    return r;
+}
+
+TEST(SmsJoin, ACompleteMessageIsNeverTakenIntoAnother) {
+    // A complete message (parts 4, 5, 6) and the same parts filed again.
+    SmsRecord whole = listed(4, 1, "a-b-c");
+    const std::uint16_t partIndex[3] = {4, 5, 6};
+    for (int k = 0; k < 3; ++k) whole.partSlots[k] = SmsPartSlot{partIndex[k], 1, static_cast<std::uint8_t>(k + 1)};
+    SmsList list;
+    list.push_back(std::make_unique<SmsRecord>(whole));
+    list.push_back(std::make_unique<SmsRecord>(listed(4, 1, "a-")));
+    list.push_back(std::make_unique<SmsRecord>(listed(5, 2, "b-")));
+    list.push_back(std::make_unique<SmsRecord>(listed(6, 3, "c")));
+    JoinConcatenated(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_STREQ(list[0]->body, "a-b-c");
+    EXPECT_EQ(SmsPartCount(*list[0]), 3);
+    EXPECT_STREQ(list[1]->body, "a-b-c");
+    EXPECT_EQ(SmsPartCount(*list[1]), 3);
+}
 
 TEST_F(SmsStore, JoinedSlotsNameThePartsInMetOrder) {
     Start();
@@ -591,6 +627,47 @@ TEST_F(SmsStore, AReplaceTypeMessageReplacesTheOldOne) {
     EXPECT_STREQ(recs[1].body, "balance 20");
     EXPECT_EQ(velk_sim::StoredMessages(STORAGE_PC).size(), 2u);
 }
+
+// The card stores a message and reports it; the device-ready reload reads
+// the store before the report is handled. The report must not file the
+// message a second time.
+struct ReloadCase {
+    const char* what;
+    std::vector<std::string> texts;   // one text: a plain message; more: the parts
+    std::string body;
+    int parts;
+};
+
+class ArrivalDuringReload : public SmsStore, public ::testing::WithParamInterface<ReloadCase> {};
+
+TEST_P(ArrivalDuringReload, IsFiledOnceAndStillAnnounced) {
+    const ReloadCase& c = GetParam();
+    Start();
+    window_.arrived.clear();
+    if (c.texts.size() == 1) {
+        ASSERT_GE(velk_sim::DeliverSms(STORAGE_PC, plain(c.texts[0])), 0);
+    } else {
+        std::vector<int> order;
+        for (std::size_t k = 0; k < c.texts.size(); ++k) order.push_back(static_cast<int>(k) + 1);
+        velk_sim::DeliverConcatenated(STORAGE_PC, A, 21, c.texts, order);
+    }
+    velk_sim::Flush();  // the reports are queued for the interface thread
+    ASSERT_EQ(BL_LoadSms(STORAGE_PC), 0);
+    Settle();
+    const auto recs = Enumerate(STORAGE_PC);
+    ASSERT_EQ(recs.size(), 1u) << c.what;
+    EXPECT_EQ(std::string(recs[0].body), c.body) << c.what;
+    EXPECT_EQ(SmsPartCount(recs[0]), c.parts) << c.what;
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), c.parts) << c.what;
+    EXPECT_EQ(velk_sim::StoredMessages(STORAGE_PC).size(), c.texts.size()) << c.what;
+    ASSERT_EQ(window_.arrived.size(), c.texts.size()) << c.what;
+    EXPECT_EQ(std::string(window_.arrived.back()->body), c.body) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reload, ArrivalDuringReload,
+                         ::testing::Values(ReloadCase{"a plain message", {"hello"}, "hello", 1},
+                                           ReloadCase{"three parts", {"a-", "b-", "c"}, "a-b-c", 3}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(SmsStore, AnArrivalTheCardCannotGiveIsDropped) {
     Start();
