@@ -76,7 +76,8 @@ SmsRecord listCopy(const SmsRecord& rec, const _VELK_MESSAGE_RECORD& d, bool sep
     const bool unsentYearZero = (rec.status == SMS_SENT || rec.status == SMS_UNSENT) && d.sentTime[0] == 0;
     if (!unsentYearZero) smsconv::CopyField(c.time, sizeof c.time, rec.time, sizeof rec.time);
     const char* body = reinterpret_cast<const char*>(d.body);
-    smsconv::SetBody(c, septets ? SeptetsToText(d.body, d.bodyLength) : QByteArray(body, d.bodyLength));
+    const auto len = static_cast<qsizetype>(smsconv::DeviceBodyLength(d, septets));
+    smsconv::SetBody(c, septets ? SeptetsToText(d.body, static_cast<int>(len)) : QByteArray(body, len));
     return c;
 }
 

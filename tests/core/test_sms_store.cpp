@@ -17,6 +17,7 @@
 #include "phonebook/domain/bl_pb.h"
 #include "platform/files.h"
 #include "sms/domain/bl_sms.h"
+#include "sms/domain/sms_convert.h"
 #include "sms/domain/sms_join.h"
 #include "sms/domain/sms_limits.h"
 #include "sms/domain/tbl_sms.h"
@@ -458,6 +459,74 @@ TEST_F(SmsStore, Ucs2BodyInParts) {
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(codepage::ToQString(recs[0].body), text);
 }
+
+// Long bodies kept whole: a single PC draft over 255 bytes, and a 7-bit
+// body in two PC parts of about 300 bytes each.
+struct LongBodyCase {
+    const char* what;
+    int chars;                        // that many "é" (two bytes in the code page)
+    std::size_t parts;
+};
+
+class LongBodies : public SmsStore, public ::testing::WithParamInterface<LongBodyCase> {};
+
+TEST_P(LongBodies, SavedWhole) {
+    const LongBodyCase& c = GetParam();
+    Start();
+    const QByteArray body = codepage::FromQString(QString(c.chars, QChar(0xE9)));
+    ASSERT_EQ(body.size(), 2 * c.chars) << c.what;
+    SmsRecord r = Draft(STORAGE_PC, body.toStdString());
+    ASSERT_EQ(BL_SaveSms(&r, "10086"), 0) << c.what;
+    const auto stored = velk_sim::StoredMessages(STORAGE_PC);
+    ASSERT_EQ(stored.size(), c.parts) << c.what;
+    std::size_t bytes = 0;
+    for (const auto& d : stored) bytes += strnlen(reinterpret_cast<const char*>(d.body), sizeof d.body);
+    EXPECT_EQ(bytes, static_cast<std::size_t>(body.size())) << c.what;
+    const auto recs = Enumerate(STORAGE_PC);
+    ASSERT_EQ(recs.size(), 1u) << c.what;
+    EXPECT_EQ(QByteArray(recs[0].body), body) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pc, LongBodies,
+                         ::testing::Values(LongBodyCase{"130 characters in one message", 130, 1},
+                                           LongBodyCase{"300 characters in two parts", 300, 2}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+struct DeviceBodyCase {
+    const char* what;
+    QByteArray body;
+    bool septets;
+    std::size_t kept;                 // bytes in the field
+    std::uint8_t lengthByte;
+};
+
+class DeviceBodies : public ::testing::TestWithParam<DeviceBodyCase> {};
+
+TEST_P(DeviceBodies, FitTheFieldAndStayReadable) {
+    const DeviceBodyCase& c = GetParam();
+    _VELK_MESSAGE_RECORD d{};
+    std::memset(d.body, 'z', sizeof d.body);
+    smsconv::SetDeviceBody(d, c.body, c.septets);
+    EXPECT_EQ(smsconv::DeviceBodyLength(d, c.septets), c.kept) << c.what;
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(d.body), static_cast<qsizetype>(c.kept)), c.body.left(c.kept))
+        << c.what;
+    EXPECT_EQ(d.bodyLength, c.lengthByte) << c.what;
+    if (!c.septets) EXPECT_EQ(d.body[c.kept], 0) << c.what << ": text stays terminated";
+}
+
+QByteArray twoByteChars(int n) { return codepage::FromQString(QString(n, QChar(0xE9))); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Convert, DeviceBodies,
+    ::testing::Values(DeviceBodyCase{"260 bytes of text", twoByteChars(130), false, 260, 255},
+                      DeviceBodyCase{"100 bytes of text", QByteArray(100, 'a'), false, 100, 100},
+                      DeviceBodyCase{"319 bytes of text", QByteArray(319, 'a'), false, 319, 255},
+                      DeviceBodyCase{"320 bytes of text keep 319", QByteArray(320, 'a'), false, 319, 255},
+                      DeviceBodyCase{"two-byte text is cut between characters", twoByteChars(200), false, 318, 255},
+                      DeviceBodyCase{"160 septets", QByteArray(160, 0x05), true, 160, 160},
+                      DeviceBodyCase{"300 septets keep what the length counts", QByteArray(300, 0x05), true, 255,
+                                     255}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 struct RecipientCase {
     const char* what;
