@@ -165,6 +165,23 @@ TEST_F(PhonebookStore, ChangeAndDeleteReachTheCacheOnlyWhenTheLibraryAccepts) {
     EXPECT_EQ(names(STORAGE_PC), std::vector<std::string>{"Bert"});
 }
 
+TEST_F(PhonebookStore, DeletingEachContactAsItIsWalkedDeletesThemAll) {
+    for (const char* n : {"first", "second", "third"}) {
+        _VELK_CONTACT_RECORD r = contact(STORAGE_PC, n, "1390000");
+        ASSERT_EQ(BL_AddContact(&r, nullptr), 0);
+    }
+    const std::uint32_t before = storeCount(STORAGE_PC);
+    int deleted = 0;
+    const _VELK_CONTACT_RECORD* r = nullptr;
+    for (auto code = BL_GetFirstContactRef(&r, STORAGE_PC); code == 0; code = BL_GetNextContactRef(&r, STORAGE_PC)) {
+        ASSERT_EQ(BL_DeleteContact(r), 0);
+        ++deleted;
+    }
+    EXPECT_EQ(deleted, static_cast<int>(before));
+    EXPECT_EQ(storeCount(STORAGE_PC), 0u);
+    EXPECT_EQ(libraryCount(STORAGE_PC), 0u);
+}
+
 TEST_F(PhonebookStore, NumberSearchFindsAStoredNumberInsideTheText) {
     const _VELK_CONTACT_RECORD* stored = nullptr;
     _VELK_CONTACT_RECORD empty = contact(STORAGE_PC, "Nobody", "");
