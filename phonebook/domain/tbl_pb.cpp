@@ -291,12 +291,9 @@ std::uint16_t TBL_pb::GetNumberChars(char* buffer32) {
     f.cbSize = sizeof f;
     f.storage = STORAGE_PC;
     const VELK_RESULT r = Velk_GetFieldSizes(&f);
-    // A failed read keeps the set last read; the set is at most 31 characters
-    // so its terminator always fits the caller's 32 bytes.
-    if (r == 0) {
-        std::memcpy(numberChars_, f.numberChars, sizeof numberChars_);
-        numberChars_[sizeof numberChars_ - 1] = 0;
-    }
+    // A failed read keeps the set last read. All 32 bytes are the set: one
+    // that fills them has no terminator, and readers bound it by the field.
+    if (r == 0) std::memcpy(numberChars_, f.numberChars, sizeof numberChars_);
     if (buffer32) std::memcpy(buffer32, numberChars_, sizeof numberChars_);
     return r;
 }

@@ -65,7 +65,8 @@ public:
     std::uint16_t RenameGroup(const _VELK_GROUP_RECORD* group);
     std::uint16_t DeleteGroup(std::int32_t id, std::uint8_t storage);
     std::uint16_t DeleteGroupContacts(std::int32_t id, std::uint8_t storage);
-    // The characters allowed in phone numbers (32 bytes, NUL-terminated).
+    // The characters allowed in phone numbers: 32 bytes, NUL-terminated
+    // unless all 32 are characters.
     std::uint16_t GetNumberChars(char* buffer32);
 
     // Fits a record to the limits of its storage.

@@ -374,14 +374,27 @@ TEST_F(PhonebookStore, CardMemoryLoadsContactsAndAnEmptyGroupTable) {
     EXPECT_EQ(BL_LoadMEPhonebook(), 7302);
 }
 
-TEST_F(PhonebookStore, AllowedNumberCharactersAreTerminatedInside32Bytes) {
-    char chars[32];
+TEST_F(PhonebookStore, AllowedNumberCharactersKeepAll32Bytes) {
+    char chars[33];
     std::memset(chars, 'z', sizeof chars);
     ASSERT_EQ(BL_GetNumberChars(chars), 0);
     EXPECT_STREQ(chars, "0123456789+*#pPwW");
-    ChangeSizes(STORAGE_PC, [](_VELK_FIELD_SIZES& f) { std::memset(f.numberChars, '7', sizeof f.numberChars); });
+    // A set of 32 characters: the 32nd is one of them, and nothing past the
+    // 32 bytes is written.
+    ChangeSizes(STORAGE_PC, [](_VELK_FIELD_SIZES& f) {
+        std::memcpy(f.numberChars, "0123456789+*#pPwW,;ABCDabcd()-./", sizeof f.numberChars);
+    });
     ASSERT_EQ(BL_GetNumberChars(chars), 0);
-    EXPECT_EQ(strnlen(chars, sizeof chars), 31u);
+    EXPECT_EQ(std::string(chars, 32), "0123456789+*#pPwW,;ABCDabcd()-./");
+    EXPECT_EQ(chars[32], 'z');
+    // The SMS store checks recipients against the same 32 characters.
+    SmsRecord r{};
+    r.storage = STORAGE_PC;
+    r.status = SMS_UNSENT;
+    r.folder = FOLDER_DRAFTS;
+    std::strcpy(r.body, "x");
+    EXPECT_EQ(BL_SaveSms(&r, "(010)-1234/"), 0);
+    EXPECT_EQ(BL_SaveSms(&r, "010 1234"), 4207);
 }
 
 TEST_F(PhonebookStore, WithoutACoreEveryCallAnswers4001) {
