@@ -106,7 +106,7 @@ std::uint16_t TBL_sms::saveParts(SmsRecord& rec, int coding, int parts) {
         smsconv::SetDeviceBody(d, body, septets);
         result = Velk_SaveMessage(&d);
         if (result != 0) break;  // the parts saved so far stay
-        lists_[s].push_back(std::make_unique<SmsRecord>(listCopy(rec, d, septets)));
+        append(s, std::make_unique<SmsRecord>(listCopy(rec, d, septets)));
     }
     AdvanceSmsReference();
     join(s);
@@ -125,7 +125,7 @@ std::uint16_t TBL_sms::saveSingle(SmsRecord& rec, int coding, int length) {
     smsconv::SetDeviceBody(d, septets ? GetSmsPart(rec.body, coding, 0, limits) : QByteArray(rec.body), septets);
     const std::uint16_t result = Velk_SaveMessage(&d);
     if (result != 0) return result;
-    lists_[s].push_back(std::make_unique<SmsRecord>(listCopy(rec, d, septets)));
+    append(s, std::make_unique<SmsRecord>(listCopy(rec, d, septets)));
     if (rec.concatenated) join(s);
     recount(s);
     return 0;

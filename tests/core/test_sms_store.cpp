@@ -631,6 +631,92 @@ TEST_F(SmsStore, AFailedPartDeleteKeepsTheRestDeletable) {
     EXPECT_TRUE(Enumerate(STORAGE_PC).empty());
 }
 
+// ---- deleting many --------------------------------------------------------
+
+// Ten plain messages and a 3-part one in the computer store, loaded.
+std::vector<velk_sim::IncomingSms> tenAndAJoined() {
+    std::vector<velk_sim::IncomingSms> m;
+    for (int i = 0; i < 10; ++i) m.push_back(plain("m" + std::to_string(i)));
+    for (std::uint8_t k = 1; k <= 3; ++k) m.push_back(part(A, 8, 3, k, std::string(1, static_cast<char>('a' + k - 1))));
+    return m;
+}
+
+std::vector<std::string> bodies(const std::vector<SmsRecord>& recs) {
+    std::vector<std::string> out;
+    for (const SmsRecord& r : recs) out.emplace_back(r.body);
+    return out;
+}
+
+TEST_F(SmsStore, ABatchOfDeletesCountsOnceAtTheEnd) {
+    Start();
+    velk_sim::StoreSms(STORAGE_PC, tenAndAJoined());
+    ASSERT_EQ(BL_LoadSms(STORAGE_PC), 0);
+    const auto recs = Enumerate(STORAGE_PC);
+    ASSERT_EQ(recs.size(), 11u);
+    Settle();
+    const int posted = window_.countsPosted;
+    BL_BeginSmsBatch();
+    for (const SmsRecord& r : recs) ASSERT_EQ(BL_DeleteSms(&r), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_.countsPosted, posted) << "no count while the batch runs";
+    BL_EndSmsBatch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_.countsPosted, posted + 1);
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 0);
+    EXPECT_TRUE(Enumerate(STORAGE_PC).empty());
+    EXPECT_TRUE(velk_sim::StoredMessages(STORAGE_PC).empty());
+}
+
+TEST_F(SmsStore, OtherWorkBetweenTheDeletesOfABatchSeesTheRightList) {
+    Start();
+    velk_sim::StoreSms(STORAGE_PC, tenAndAJoined());
+    ASSERT_EQ(BL_LoadSms(STORAGE_PC), 0);
+    const auto recs = Enumerate(STORAGE_PC);
+    ASSERT_EQ(recs.size(), 11u);
+    // A walk started before the batch goes on over what is left.
+    SmsRecord walk{};
+    walk.storage = STORAGE_PC;
+    ASSERT_EQ(BL_GetFirstSms(&walk), 0);
+    ASSERT_EQ(BL_GetNextSms(&walk), 0);
+    EXPECT_STREQ(walk.body, "m1");
+
+    BL_BeginSmsBatch();
+    ASSERT_EQ(BL_DeleteSms(&recs[0]), 0);
+    ASSERT_EQ(BL_DeleteSms(&recs[2]), 0);
+    ASSERT_EQ(BL_GetNextSms(&walk), 0);
+    EXPECT_STREQ(walk.body, "m3") << "m2 was deleted behind the walk's back";
+    // A message arriving between two deletes is filed; a failed delete keeps its record.
+    ASSERT_GE(velk_sim::DeliverSms(STORAGE_PC, plain("late")), 0);
+    Settle();
+    velk_sim::FailNext("Velk_DeleteMessage", 7309);
+    EXPECT_EQ(BL_DeleteSms(&recs[4]), 7309);
+    ASSERT_EQ(BL_DeleteSms(&recs[10]), 0);  // the joined message, every part
+    ASSERT_EQ(BL_DeleteSms(&recs[6]), 0);
+    BL_EndSmsBatch();
+
+    EXPECT_EQ(bodies(Enumerate(STORAGE_PC)),
+              (std::vector<std::string>{"m1", "m3", "m4", "m5", "m7", "m8", "m9", "late"}));
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 8);
+    EXPECT_EQ(velk_sim::StoredMessages(STORAGE_PC).size(), 8u);
+}
+
+TEST_F(SmsStore, NestedBatchesCountWhenTheOuterEnds) {
+    Start();
+    velk_sim::StoreSms(STORAGE_PC, {plain("x"), plain("y")});
+    ASSERT_EQ(BL_LoadSms(STORAGE_PC), 0);
+    const auto recs = Enumerate(STORAGE_PC);
+    BL_BeginSmsBatch();
+    BL_BeginSmsBatch();
+    ASSERT_EQ(BL_DeleteSms(&recs[0]), 0);
+    BL_EndSmsBatch();
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 2) << "counted at the outer end";
+    BL_EndSmsBatch();
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 1);
+    BL_EndSmsBatch();  // one end too many changes nothing
+    ASSERT_EQ(BL_DeleteSms(&recs[1]), 0);
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 0) << "outside a batch each delete counts";
+}
+
 TEST_F(SmsStore, AFailedMarkReadLeavesTheMessageUnread) {
     Start();
     ASSERT_GE(velk_sim::DeliverSms(STORAGE_PC, plain("new one")), 1);
