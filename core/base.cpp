@@ -119,6 +119,14 @@ std::uint16_t BL_Shutdown() {
     return 0;
 }
 
+std::uint16_t BL_ReloadPcStores() {
+    if (!g_base) return BL_ERR_CREATE;
+    const std::uint16_t sms = g_base->sms ? g_base->sms->Load(STORAGE_PC) : 0;  // recounts: UM_SMS_COUNTS
+    const std::uint16_t pb = g_base->pb ? g_base->pb->ReloadPc() : 0;
+    g_base->Post(UM_PC_RELOADED, 0, 0);
+    return sms ? sms : pb;
+}
+
 std::uint16_t BL_RegisterWindow(HWND window, std::uint32_t clear) {
     if (g_base) g_base->window = clear ? nullptr : window;
     return Velk_RegisterAppHandle(window, clear);

@@ -54,6 +54,11 @@ TBL_base* BL_base();
 std::uint16_t BL_Startup(std::uint8_t mode, std::uint16_t second, std::uint16_t third);
 std::uint16_t BL_Shutdown();
 std::uint16_t BL_RegisterWindow(HWND window, std::uint32_t clear);
+// Reads the computer store's lists again: SMS messages and counts, contacts,
+// their count and the groups; then posts UM_PC_RELOADED to the registered
+// window. For when the library's database changed under the lists (a restore
+// of a backup, a lost group commit). 0, the first failure, or 4001 without a core.
+std::uint16_t BL_ReloadPcStores();
 
 // Test seam: makes the next creation of the core fail (4001).
 void BL_FailNextCreate();

@@ -49,6 +49,11 @@ enum : UINT {
     // (wParam) and index (lParam) to the interface thread, which does the
     // arrival work and then posts UM_SMS_NEW.
     UM_SMS_ARRIVED = 1535,
+    UM_PC_STORE_LOST = 1536, // from the library: a group commit of the PC store failed; reload the PC lists
+    // From the business core after BL_ReloadPcStores: the PC message,
+    // contact and group lists were read again. Main hands it to the windows
+    // that show PC records, which read them again (stored pointers are stale).
+    UM_PC_RELOADED = 1537,
 };
 
 // The dial-up progress message registered under this name.

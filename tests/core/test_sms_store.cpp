@@ -32,10 +32,12 @@ public:
     LRESULT WndProc(UINT msg, WPARAM w, LPARAM) override {
         if (msg == UM_SMS_NEW) arrived.emplace_back(reinterpret_cast<SmsRecord*>(w));
         if (msg == UM_SMS_COUNTS) ++countsPosted;
+        if (msg == UM_PC_RELOADED) ++reloadsPosted;
         return 0;
     }
     std::vector<std::unique_ptr<SmsRecord>> arrived;
     int countsPosted = 0;
+    int reloadsPosted = 0;
 };
 
 velk_sim::IncomingSms part(const std::string& sender, std::uint16_t ref, std::uint8_t total, std::uint8_t no,
@@ -864,6 +866,71 @@ INSTANTIATE_TEST_SUITE_P(Counter, References,
                                            ReferenceCase{255, 1, 256}, ReferenceCase{510, 1, 511},
                                            ReferenceCase{65535, 1, 0}, ReferenceCase{0xFFFFFFFFu, 1, 0}));
 
+// ---- the computer store replaced under the lists ---------------------------
+
+std::vector<std::string> pcContactNames() {
+    std::vector<std::string> out;
+    const _VELK_CONTACT_RECORD* c = nullptr;
+    for (auto r = BL_GetFirstContactRef(&c, STORAGE_PC); r == 0; r = BL_GetNextContactRef(&c, STORAGE_PC))
+        out.emplace_back(c->name);
+    return out;
+}
+
+std::vector<std::string> pcGroupNames() {
+    const _VELK_GROUP_RECORD* table = nullptr;
+    std::uint32_t n = 0;
+    BL_GetGroups(&table, STORAGE_PC, &n);
+    std::vector<std::string> out;
+    for (std::uint32_t i = 0; i < n; ++i) out.emplace_back(table[i].name);
+    return out;
+}
+
+void addPcContactAndGroup(const char* name) {
+    _VELK_CONTACT_RECORD c{};
+    c.storage = STORAGE_PC;
+    std::strcpy(c.name, name);
+    std::strcpy(c.numbers[0].number, "10086");
+    ASSERT_EQ(BL_AddContact(&c, nullptr), 0);
+    _VELK_GROUP_RECORD g{};
+    g.storage = STORAGE_PC;
+    std::strcpy(g.name, name);
+    ASSERT_EQ(BL_AddGroup(&g), 0);
+}
+
+TEST_F(SmsStore, AfterARestoreTheComputerListsAreReadAgain) {
+    Start();
+    SmsRecord before = Draft(STORAGE_PC, "before");
+    ASSERT_EQ(BL_SaveSms(&before, "10086"), 0);
+    addPcContactAndGroup("before");
+    const QString backup = FilePath(QStringLiteral("backup.dat"));
+    ASSERT_EQ(Velk_BackUpDBToFile(backup.toLocal8Bit().constData()), 0);
+    SmsRecord after = Draft(STORAGE_PC, "after");
+    ASSERT_EQ(BL_SaveSms(&after, "10086"), 0);
+    addPcContactAndGroup("after");
+    ASSERT_EQ(Velk_LoadDBFromFile(backup.toLocal8Bit().constData()), 0);
+    ASSERT_EQ(pcContactNames().size(), 2u);  // the lists know nothing of the restore yet
+
+    Settle();
+    window_.reloadsPosted = 0;
+    EXPECT_EQ(BL_ReloadPcStores(), 0);
+    EXPECT_EQ(bodies(Enumerate(STORAGE_PC)), std::vector<std::string>{"before"});
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 1);
+    EXPECT_EQ(pcContactNames(), std::vector<std::string>{"before"});
+    std::uint32_t contacts = 0;
+    BL_GetContactCount(&contacts, STORAGE_PC);
+    EXPECT_EQ(contacts, 1u);
+    EXPECT_EQ(pcGroupNames(), std::vector<std::string>{"before"});
+    Settle();
+    EXPECT_EQ(window_.reloadsPosted, 1);
+}
+
+TEST_F(SmsStore, ReloadingAnEmptyComputerStoreIsNoFailure) {
+    Start();
+    EXPECT_EQ(BL_ReloadPcStores(), 0);
+    EXPECT_TRUE(pcContactNames().empty());
+    EXPECT_TRUE(Enumerate(STORAGE_PC).empty());
+}
+
 // ---- without a core -----------------------------------------------------
 
 TEST(SmsFacade, WithoutACoreEveryCallAnswers4001) {
@@ -878,6 +945,9 @@ TEST(SmsFacade, WithoutACoreEveryCallAnswers4001) {
     EXPECT_EQ(BL_DeleteSms(0, &r, 0), 4001);
     EXPECT_EQ(BL_SetSmsStatus(&r, 1), 4001);
     EXPECT_EQ(BL_SaveSmsToOwnNumber(&r), 4001);
+    EXPECT_EQ(BL_ReloadPcStores(), 4001);
+    BL_BeginSmsBatch();  // nothing to do, nothing to crash
+    BL_EndSmsBatch();
 }
 
 }  // namespace
