@@ -102,6 +102,7 @@ std::uint16_t BL_Startup(std::uint8_t mode, std::uint16_t second, std::uint16_t 
         return BL_ERR_CREATE;
     }
     BL_LoadSms(STORAGE_PC);
+    payloads::RegisterUnhandledFrees();
     Velk_SetCallBackSmsArriveNew(onSmsArriveNew, 0);
     Velk_SetCallBackSmsSendReportArrive(onSendReport, 0);
     Velk_SetCallBackCallCallComing(onCallComing, 0);
