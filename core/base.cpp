@@ -78,7 +78,10 @@ TBL_base::~TBL_base() {
     window = nullptr;
 }
 
-bool TBL_base::Post(UINT msg, WPARAM wParam, LPARAM lParam) { return window && PostMessage(window, msg, wParam, lParam); }
+bool TBL_base::Post(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const HWND w = window.load();
+    return w && PostMessage(w, msg, wParam, lParam);
+}
 
 LRESULT TBL_base::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == UM_SMS_ARRIVED) {

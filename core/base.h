@@ -3,6 +3,7 @@
 // device event into a window message posted to the registered window.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -31,7 +32,9 @@ public:
     // store, SIM toolkit, USSD; then clears the window handle.
     ~TBL_base() override;
 
-    HWND window = nullptr;      // the registered window (main)
+    // The registered window (main): read by the library's threads, set on
+    // the interface thread.
+    std::atomic<HWND> window{nullptr};
     TBLSet* set = nullptr;
     TBL_sms* sms = nullptr;
     TBL_pb* pb = nullptr;

@@ -75,7 +75,7 @@ std::uint16_t TBL_pb::LoadPCPhonebook() { return loadList(STORAGE_PC); }
 std::uint16_t TBL_pb::ReloadPc() {
     const std::uint16_t r = loadList(STORAGE_PC);
     pcGroups_.Load(STORAGE_PC);
-    return r == PB_NO_ITEM ? PB_OK : r;  // an empty PC phonebook is no failure
+    return r == PB_NO_ITEM ? std::uint16_t{PB_OK} : r;  // an empty PC phonebook is no failure
 }
 
 std::uint32_t TBL_pb::ContactCount(std::uint8_t storage) const { return validStorage(storage) ? counts_[storage] : 0; }
