@@ -292,6 +292,8 @@ void TMainform::creationStep() {
     profiles::LoadFactory();
     // 5 to 8. The library and the business core, the callbacks, this window.
     const std::uint16_t started = BL_Startup(0, 400, 0);
+    // The USSD copy handed to ourselves is freed too if the window goes first.
+    SetPayloadFree(UM_USSD_HANDOFF, [](WPARAM, LPARAM l) { delete[] reinterpret_cast<std::uint8_t*>(l); });
     g_mainHandle.store(Handle());
     Velk_SetCallBackMeStateChanged(onMeStateChanged, 0);
     BL_RegisterWindow(Handle(), 0);

@@ -9,6 +9,7 @@
 #include "app/mainform.h"
 #include "app/status_display.h"
 #include "app/windows.h"
+#include "core/base.h"
 #include "core/messages.h"
 #include "core/payloads.h"
 #include "platform/codepage.h"
@@ -55,6 +56,15 @@ LRESULT TMainform::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case UM_LIB_1128:
     case UM_SMS_COUNTS:
     case UM_STK_3231:
+        return 0;
+    case UM_PC_STORE_LOST:
+        // Writes the library could not commit are gone from db.dat: the PC
+        // lists are read again, which ends in UM_PC_RELOADED.
+        BL_ReloadPcStores();
+        return 0;
+    case UM_PC_RELOADED:
+        // The windows that show computer-store records read them again.
+        for (const char* w : {"TFrmSmsMain", "TFrmSmsList", "TFrmSmsRead", "TFrmContacts"}) forward(w, msg, 0, 0);
         return 0;
 
     case UM_SMS_NEW: {

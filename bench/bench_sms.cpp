@@ -4,7 +4,9 @@
 //   2. enumerate the inbox with the sender's name looked up among N/2
 //      computer contacts (half the senders are contacts);
 //   3. 100 new messages arriving into the loaded store (fetch, file, join,
-//      recount each).
+//      recount each);
+//   4. deleting every message of the computer store one by one in a batch,
+//      pending messages handled between the deletes as the screens do.
 // Each figure is the best of five runs, in CPU time of the interface thread.
 //   bench_sms [N]
 #include <QCoreApplication>
@@ -85,7 +87,7 @@ std::vector<velk_sim::IncomingSms> messages(int n, int contacts) {
     return out;
 }
 
-bool run(int n, double out[4]) {
+bool run(int n, double out[5]) {
     QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/bench_sms_XXXXXX")
                                                                : QDir::tempPath() + QStringLiteral("/bench_sms_XXXXXX"));
     if (!paths::UseProgramFolder(dir.path())) return false;
@@ -155,7 +157,31 @@ bool run(int n, double out[4]) {
                      QCoreApplication::processEvents();
                  }
              }) / 100.0;
-    std::printf("  (%d records enumerated, %d named; %d contacts)\n", seen, named, contacts);
+
+    // 4. the bulk delete; the store is filled and loaded again before each run.
+    std::size_t deleted = 0;
+    std::vector<SmsRecord> all;
+    out[4] = bestMs(
+        3,
+        [&] {
+            velk_sim::StoreSms(STORAGE_PC, messages(n, contacts));
+            BL_LoadSms(STORAGE_PC);
+            all.clear();
+            SmsRecord r{};
+            r.storage = STORAGE_PC;
+            for (std::uint16_t res = BL_GetFirstSms(&r); res == 0; res = BL_GetNextSms(&r)) all.push_back(r);
+        },
+        [&] {
+            deleted = 0;
+            BL_BeginSmsBatch();
+            for (const SmsRecord& r : all) {
+                QCoreApplication::processEvents();
+                deleted += BL_DeleteSms(&r) == 0;
+            }
+            BL_EndSmsBatch();
+        });
+    std::printf("  (%d records enumerated, %d named; %d contacts; %zu of %zu deleted, %d left)\n", seen, named,
+                contacts, deleted, all.size(), BL_GetSmsCount(0, STORAGE_PC));
     return BL_Shutdown() == 0;
 }
 
@@ -165,14 +191,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qputenv("LINKORA_SHARE", QByteArray(LINKORA_BIN_DIR "/share"));
     const int n = argc > 1 ? std::max(30, std::atoi(argv[1])) : 10000;
-    const char* names[4] = {"load and join (library, convert, join, recount)", "join alone",
-                            "enumerate the inbox with name lookup", "one arrival into the store"};
-    double a[4], b[4];
+    const char* names[5] = {"load and join (library, convert, join, recount)", "join alone",
+                            "enumerate the inbox with name lookup", "one arrival into the store",
+                            "delete the whole store in a batch"};
+    double a[5], b[5];
     std::printf("N = %d\n", n);
     if (!run(n, a)) return 1;
     std::printf("2N = %d\n", 2 * n);
     if (!run(2 * n, b)) return 1;
     std::printf("%-50s %12s %12s %8s\n", "", "N", "2N", "ratio");
-    for (int i = 0; i < 4; ++i) std::printf("%-50s %9.2f ms %9.2f ms %8.2f\n", names[i], a[i], b[i], b[i] / a[i]);
+    for (int i = 0; i < 5; ++i) std::printf("%-50s %9.2f ms %9.2f ms %8.2f\n", names[i], a[i], b[i], b[i] / a[i]);
     return 0;
 }

@@ -78,7 +78,10 @@ TBL_base::~TBL_base() {
     window = nullptr;
 }
 
-bool TBL_base::Post(UINT msg, WPARAM wParam, LPARAM lParam) { return window && PostMessage(window, msg, wParam, lParam); }
+bool TBL_base::Post(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const HWND w = window.load();
+    return w && PostMessage(w, msg, wParam, lParam);
+}
 
 LRESULT TBL_base::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == UM_SMS_ARRIVED) {
@@ -102,6 +105,7 @@ std::uint16_t BL_Startup(std::uint8_t mode, std::uint16_t second, std::uint16_t 
         return BL_ERR_CREATE;
     }
     BL_LoadSms(STORAGE_PC);
+    payloads::RegisterUnhandledFrees();
     Velk_SetCallBackSmsArriveNew(onSmsArriveNew, 0);
     Velk_SetCallBackSmsSendReportArrive(onSendReport, 0);
     Velk_SetCallBackCallCallComing(onCallComing, 0);
@@ -117,6 +121,14 @@ std::uint16_t BL_Shutdown() {
     delete g_base;
     g_base = nullptr;
     return 0;
+}
+
+std::uint16_t BL_ReloadPcStores() {
+    if (!g_base) return BL_ERR_CREATE;
+    const std::uint16_t sms = g_base->sms ? g_base->sms->Load(STORAGE_PC) : 0;  // recounts: UM_SMS_COUNTS
+    const std::uint16_t pb = g_base->pb ? g_base->pb->ReloadPc() : 0;
+    g_base->Post(UM_PC_RELOADED, 0, 0);
+    return sms ? sms : pb;
 }
 
 std::uint16_t BL_RegisterWindow(HWND window, std::uint32_t clear) {

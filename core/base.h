@@ -3,6 +3,7 @@
 // device event into a window message posted to the registered window.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -31,7 +32,9 @@ public:
     // store, SIM toolkit, USSD; then clears the window handle.
     ~TBL_base() override;
 
-    HWND window = nullptr;      // the registered window (main)
+    // The registered window (main): read by the library's threads, set on
+    // the interface thread.
+    std::atomic<HWND> window{nullptr};
     TBLSet* set = nullptr;
     TBL_sms* sms = nullptr;
     TBL_pb* pb = nullptr;
@@ -54,6 +57,11 @@ TBL_base* BL_base();
 std::uint16_t BL_Startup(std::uint8_t mode, std::uint16_t second, std::uint16_t third);
 std::uint16_t BL_Shutdown();
 std::uint16_t BL_RegisterWindow(HWND window, std::uint32_t clear);
+// Reads the computer store's lists again: SMS messages and counts, contacts,
+// their count and the groups; then posts UM_PC_RELOADED to the registered
+// window. For when the library's database changed under the lists (a restore
+// of a backup, a lost group commit). 0, the first failure, or 4001 without a core.
+std::uint16_t BL_ReloadPcStores();
 
 // Test seam: makes the next creation of the core fail (4001).
 void BL_FailNextCreate();

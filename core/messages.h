@@ -49,9 +49,16 @@ enum : UINT {
     // (wParam) and index (lParam) to the interface thread, which does the
     // arrival work and then posts UM_SMS_NEW.
     UM_SMS_ARRIVED = 1535,
+    // From the library: a group commit of the PC store failed and its
+    // changes are gone; the business core reloads the PC lists.
+    UM_PC_STORE_LOST = 1536,
     // Posted by the main window to itself at start when the library could not
     // use the computer store as it was; the box is shown once the loop runs.
     UM_PC_STORE_RESET = 1537,
+    // From the business core after BL_ReloadPcStores: the PC message,
+    // contact and group lists were read again. Main hands it to the windows
+    // that show PC records, which read them again (stored pointers are stale).
+    UM_PC_RELOADED = 1538,
 };
 
 // The dial-up progress message registered under this name.

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "core/messages.h"
 #include "platform/codepage.h"
+#include "sms/domain/sms_record.h"
 
 namespace payloads {
 namespace {
@@ -38,5 +40,14 @@ char* CopyString(const char* text) {
     if (n) std::memcpy(s, text, n);
     s[n] = 0;
     return s;
+}
+
+void RegisterUnhandledFrees() {
+    SetPayloadFree(UM_SMS_NEW, [](WPARAM w, LPARAM) { delete reinterpret_cast<SmsRecord*>(w); });
+    SetPayloadFree(UM_SMS_REPORT, [](WPARAM w, LPARAM) { delete reinterpret_cast<SmsReportRecord*>(w); });
+    SetPayloadFree(UM_SMS_CLASS0, [](WPARAM w, LPARAM) { delete reinterpret_cast<SmsClass0Record*>(w); });
+    SetPayloadFree(UM_CALL_INCOMING, [](WPARAM, LPARAM l) { delete[] reinterpret_cast<char*>(l); });
+    SetPayloadFree(UM_NET_TYPE, [](WPARAM, LPARAM l) { delete[] reinterpret_cast<char*>(l); });
+    SetPayloadFree(UM_OPERATOR_INFO, [](WPARAM, LPARAM l) { delete reinterpret_cast<OperatorRecord*>(l); });
 }
 }  // namespace payloads

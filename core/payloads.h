@@ -38,4 +38,7 @@ SmsReportRecord* MakeReport(std::uint8_t status, const char* number, const char*
 SmsClass0Record* MakeClass0(const char* sender, const char* text);
 // A heap copy of a text (an empty text for null), freed with delete[].
 char* CopyString(const char* text);
+// Tells the poster how to free each payload above when its message is never
+// handled (the main window went, or the program ended with it queued).
+void RegisterUnhandledFrees();
 }  // namespace payloads

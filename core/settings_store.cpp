@@ -56,11 +56,9 @@ std::uint16_t TBLSet::RefreshCapacities() {
         f.cbSize = sizeof f;
         f.storage = storage;
         results[storage] = Velk_GetFieldSizes(&f);
-        if (results[storage] != 0) {
-            f = {};  // a failed read gives all limits 0
-        } else {
-            f.numberChars[sizeof f.numberChars - 1] = 0;  // read within its width
-        }
+        // A failed read gives all limits 0. The number characters fill up to
+        // 32 bytes and are read within that width.
+        if (results[storage] != 0) f = {};
         sizes_[storage] = f;
         records_[storage][0] = Build(f, KIND_TEXT, storage);
         records_[storage][1] = Build(f, KIND_UCS2, storage);

@@ -66,17 +66,31 @@ QString TResStringManager::GetString(unsigned int id) const {
 }
 
 namespace {
-std::unique_ptr<TResStringManager>& instance() {
-    static std::unique_ptr<TResStringManager> m;
+// The global instance is made on first use, which may be on any thread, and
+// replaced by tests: both under one lock. A lookup holds its own reference,
+// so a replacement never frees the table under a running GetString.
+std::mutex g_instanceLock;
+std::shared_ptr<TResStringManager>& instance() {
+    static std::shared_ptr<TResStringManager> m;
     return m;
+}
+
+std::shared_ptr<TResStringManager> current() {
+    std::lock_guard<std::mutex> g(g_instanceLock);
+    if (!instance()) instance() = std::make_shared<TResStringManager>();
+    return instance();
 }
 }  // namespace
 
-TResStringManager& StringManager() {
-    if (!instance()) instance() = std::make_unique<TResStringManager>();
-    return *instance();
+TResStringManager& StringManager() { return *current(); }
+
+void ResetStringManager() {
+    std::shared_ptr<TResStringManager> old;
+    {
+        std::lock_guard<std::mutex> g(g_instanceLock);
+        old.swap(instance());
+    }
+    // old, if last, is freed here, outside the lock
 }
 
-void ResetStringManager() { instance().reset(); }
-
-QString GetString(unsigned int id) { return StringManager().GetString(id); }
+QString GetString(unsigned int id) { return current()->GetString(id); }

@@ -29,7 +29,8 @@ private:
     std::unique_ptr<std::mutex> lock_;
 };
 
-// The global instance, constructed before start-up and kept until exit.
+// The global instance, made on first use (from any thread) and kept until
+// exit or ResetStringManager; a reference from it is good until a reset.
 TResStringManager& StringManager();
 // Replaces the global instance (tests: another program folder).
 void ResetStringManager();

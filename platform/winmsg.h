@@ -38,7 +38,15 @@ private:
 };
 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// From another thread: waits until the target's thread has handled it; a
+// target destroyed before handling it answers 0 and releases the sender.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Frees the heap payload of a posted message that is never handled: its
+// target was destroyed with the message still queued, or the program ended
+// first. A message handled by its target is the target's to free, as always.
+// One function per message number; null removes it. Safe from any thread.
+using PayloadFree = void (*)(WPARAM wParam, LPARAM lParam);
+void SetPayloadFree(UINT msg, PayloadFree free);
 // True while the handle names a live target.
 bool IsWindow(HWND hwnd);
 // A message number of its own for a name, the same for every caller in the

@@ -16,7 +16,8 @@ std::uint16_t BL_GetNextContactRef(const _VELK_CONTACT_RECORD** contact, std::ui
 std::uint16_t BL_DeleteContact(const _VELK_CONTACT_RECORD* contact);
 std::uint16_t BL_ChangeContact(_VELK_CONTACT_RECORD* contact);
 std::uint16_t BL_AddContact(_VELK_CONTACT_RECORD* contact, const _VELK_CONTACT_RECORD** stored);
-// 32 bytes: the characters allowed in phone numbers, NUL-terminated.
+// 32 bytes: the characters allowed in phone numbers, NUL-terminated unless
+// all 32 are characters (read it with strnlen(dest32, 32)).
 std::uint16_t BL_GetNumberChars(char* dest32);
 std::uint16_t BL_GetContactCount(std::uint32_t* count, std::uint8_t storage);
 std::uint16_t BL_GetGroupName(std::int32_t id, _VELK_GROUP_RECORD* group);

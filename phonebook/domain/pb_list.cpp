@@ -21,6 +21,7 @@ void ContactList::Clear() {
         n = next;
     }
     head_ = tail_ = cursor_ = nullptr;
+    beforeHead_ = false;
     size_ = 0;
     byIndex_.clear();
     byNumber_.clear();
@@ -105,7 +106,12 @@ void ContactList::Remove(Node* node) {
         erase(b->second, node);
         if (b->second.empty()) byIndex_.erase(b);
     }
-    if (cursor_ == node) cursor_ = node->prev;
+    if (cursor_ == node) {
+        cursor_ = node->prev;
+        // The head had no predecessor to step back to: the walk goes on with
+        // whatever becomes the head.
+        beforeHead_ = cursor_ == nullptr;
+    }
     if (node->prev) node->prev->next = node->next;
     else head_ = node->next;
     if (node->next) node->next->prev = node->prev;
@@ -138,10 +144,16 @@ Node* ContactList::FindByNumber(const char* text, std::size_t len) const {
 
 Node* ContactList::First() {
     cursor_ = head_;
+    beforeHead_ = false;
     return cursor_;
 }
 
 Node* ContactList::Next() {
+    if (beforeHead_) {
+        beforeHead_ = false;
+        cursor_ = head_;
+        return cursor_;
+    }
     if (!cursor_ || !cursor_->next) return nullptr;
     cursor_ = cursor_->next;
     return cursor_;

@@ -33,8 +33,9 @@ public:
     Node* Append(const _VELK_CONTACT_RECORD& r);
     // Overwrites a node's record (its place in the list stays).
     void Replace(Node* node, const _VELK_CONTACT_RECORD& r);
-    // Unlinks and frees a node. A cursor on it steps back to its predecessor,
-    // so a walk goes on with the node that followed.
+    // Unlinks and frees a node. A cursor on it steps back to its predecessor
+    // (before the head when it was the head), so a walk goes on with the
+    // node that followed.
     void Remove(Node* node);
 
     // The first node in list order whose record has this index.
@@ -52,7 +53,10 @@ public:
     Node* First();
     Node* Next();
     Node* Cursor() const { return cursor_; }
-    void SetCursor(Node* node) { cursor_ = node; }
+    void SetCursor(Node* node) {
+        cursor_ = node;
+        beforeHead_ = false;
+    }
 
 private:
     using Bucket = std::vector<Node*>;  // in list order
@@ -64,6 +68,7 @@ private:
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     Node* cursor_ = nullptr;
+    bool beforeHead_ = false;  // the walk's head was removed: Next yields the new head
     std::size_t size_ = 0;
     std::uint64_t nextOrder_ = 1;
 

@@ -72,6 +72,12 @@ std::uint16_t TBL_pb::LoadMEPhonebook() {
 
 std::uint16_t TBL_pb::LoadPCPhonebook() { return loadList(STORAGE_PC); }
 
+std::uint16_t TBL_pb::ReloadPc() {
+    const std::uint16_t r = loadList(STORAGE_PC);
+    pcGroups_.Load(STORAGE_PC);
+    return r == PB_NO_ITEM ? std::uint16_t{PB_OK} : r;  // an empty PC phonebook is no failure
+}
+
 std::uint32_t TBL_pb::ContactCount(std::uint8_t storage) const { return validStorage(storage) ? counts_[storage] : 0; }
 
 std::uint16_t TBL_pb::GetFirstContactRef(const _VELK_CONTACT_RECORD** out, std::uint8_t storage) {
@@ -291,12 +297,9 @@ std::uint16_t TBL_pb::GetNumberChars(char* buffer32) {
     f.cbSize = sizeof f;
     f.storage = STORAGE_PC;
     const VELK_RESULT r = Velk_GetFieldSizes(&f);
-    // A failed read keeps the set last read; the set is at most 31 characters
-    // so its terminator always fits the caller's 32 bytes.
-    if (r == 0) {
-        std::memcpy(numberChars_, f.numberChars, sizeof numberChars_);
-        numberChars_[sizeof numberChars_ - 1] = 0;
-    }
+    // A failed read keeps the set last read. All 32 bytes are the set: one
+    // that fills them has no terminator, and readers bound it by the field.
+    if (r == 0) std::memcpy(numberChars_, f.numberChars, sizeof numberChars_);
     if (buffer32) std::memcpy(buffer32, numberChars_, sizeof numberChars_);
     return r;
 }

@@ -37,6 +37,10 @@ public:
     std::uint16_t LoadSIMPhonebook();
     std::uint16_t LoadMEPhonebook();
     std::uint16_t LoadPCPhonebook();
+    // Rereads the PC contacts, their count and the PC group table (after the
+    // library's database was replaced or lost writes). Pointers from the
+    // walk and from AddContact into the PC list are no longer valid.
+    std::uint16_t ReloadPc();
 
     std::uint32_t ContactCount(std::uint8_t storage) const;
     // The walk: a pointer to the stored copy, valid until that contact is
@@ -65,7 +69,8 @@ public:
     std::uint16_t RenameGroup(const _VELK_GROUP_RECORD* group);
     std::uint16_t DeleteGroup(std::int32_t id, std::uint8_t storage);
     std::uint16_t DeleteGroupContacts(std::int32_t id, std::uint8_t storage);
-    // The characters allowed in phone numbers (32 bytes, NUL-terminated).
+    // The characters allowed in phone numbers: 32 bytes, NUL-terminated
+    // unless all 32 are characters.
     std::uint16_t GetNumberChars(char* buffer32);
 
     // Fits a record to the limits of its storage.

@@ -42,6 +42,14 @@ std::uint16_t BL_DeleteSms(const SmsRecord* rec) {
 
 std::uint16_t BL_DeleteSms(std::uint32_t, const SmsRecord* rec, std::uint32_t) { return BL_DeleteSms(rec); }
 
+void BL_BeginSmsBatch() {
+    if (TBL_sms* s = store()) s->BeginBatch();
+}
+
+void BL_EndSmsBatch() {
+    if (TBL_sms* s = store()) s->EndBatch();
+}
+
 std::uint16_t BL_SetSmsStatus(const SmsRecord* rec, std::uint8_t read) {
     TBL_sms* s = store();
     return s ? s->SetStatus(rec, read) : std::uint16_t{BL_ERR_CREATE};

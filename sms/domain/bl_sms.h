@@ -16,6 +16,12 @@ std::uint16_t BL_GetNextSms(SmsRecord* rec);
 std::uint16_t BL_SaveSms(const SmsRecord* rec, const char* recipients);
 std::uint16_t BL_DeleteSms(const SmsRecord* rec);
 std::uint16_t BL_DeleteSms(std::uint32_t ignored, const SmsRecord* rec, std::uint32_t ignored2);
+// Around the deletes of many messages (the screens' bulk delete): each
+// BL_DeleteSms in between costs constant time, and the counts are redone and
+// UM_SMS_COUNTS posted once, by the end call. Pending messages may be handled
+// between the deletes. Without a core both do nothing.
+void BL_BeginSmsBatch();
+void BL_EndSmsBatch();
 // Read flag 1 marks read, 0 unread.
 std::uint16_t BL_SetSmsStatus(const SmsRecord* rec, std::uint8_t read);
 std::uint16_t BL_SaveSmsToOwnNumber(const SmsRecord* rec);

@@ -1,5 +1,6 @@
 #include "sms/domain/sms_convert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -113,15 +114,21 @@ _VELK_MESSAGE_RECORD ToDevice(const SmsRecord& r, const std::array<std::uint16_t
 
 void SetDeviceBody(_VELK_MESSAGE_RECORD& d, const QByteArray& body, bool septets) {
     std::memset(d.body, 0, sizeof d.body);
-    constexpr std::size_t most = 255;
     std::size_t n = static_cast<std::size_t>(body.size());
     if (septets) {
-        n = std::min(n, most);
+        // A part or single message is at most 160 septets: the length byte counts them.
+        n = std::min(n, kMostSeptets);
         std::memcpy(d.body, body.constData(), n);
     } else {
-        n = CopyField(reinterpret_cast<char*>(d.body), sizeof d.body, body.constData(), n, most);
+        n = CopyField(reinterpret_cast<char*>(d.body), sizeof d.body, body.constData(), n);
     }
-    d.bodyLength = static_cast<std::uint8_t>(n);
+    // Text is read by its terminator; its length byte only saturates.
+    d.bodyLength = static_cast<std::uint8_t>(std::min(n, kMostSeptets));
+}
+
+std::size_t DeviceBodyLength(const _VELK_MESSAGE_RECORD& d, bool septets) {
+    if (septets) return d.bodyLength;
+    return codepage::FieldLength(reinterpret_cast<const char*>(d.body), sizeof d.body);
 }
 
 }  // namespace smsconv

@@ -36,8 +36,14 @@ SmsRecord FromDevice(const _VELK_MESSAGE_RECORD& d);
 // status, storage, the number (at most 127 characters) and the time words in
 // the fields of r's folder.
 _VELK_MESSAGE_RECORD ToDevice(const SmsRecord& r, const std::array<std::uint16_t, 7>& time);
-// Puts a body into a library record: septets, or code-page text cut on a
-// character boundary. At most 255 bytes, so that the length byte holds it.
+// Most septets the length byte of a library record counts.
+inline constexpr std::size_t kMostSeptets = 255;
+// Puts a body into a library record: septets (at most 255, counted by the
+// length byte), or code-page text of up to 319 bytes cut on a character
+// boundary and terminated inside the 320-byte field.
 void SetDeviceBody(_VELK_MESSAGE_RECORD& d, const QByteArray& body, bool septets);
+// The bytes of a library record's body: the length byte for septets, the
+// terminated text (within the field) otherwise.
+std::size_t DeviceBodyLength(const _VELK_MESSAGE_RECORD& d, bool septets);
 
 }  // namespace smsconv

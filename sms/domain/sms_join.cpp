@@ -78,9 +78,13 @@ void JoinConcatenated(SmsList& list) {
     std::vector<Group> groups;
     std::unordered_map<Key, KeyGroups, KeyHash> byKey;
 
-    for (const auto& xp : list) {
-        const SmsRecord& x = *xp;
+    // Only the records that take part are ever taken into a group: a
+    // complete message whose index equals a part's is not one of its parts.
+    std::vector<bool> taking(list.size(), false);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const SmsRecord& x = *list[i];
         if (!takesPart(x)) continue;
+        taking[i] = true;
         KeyGroups& kg = byKey[keyOf(x)];
         if (kg.cursor.size() <= x.partNumber) kg.cursor.resize(x.partNumber + 1u, 0);
         std::size_t& cur = kg.cursor[x.partNumber];
@@ -108,20 +112,17 @@ void JoinConcatenated(SmsList& list) {
     }
     if (groups.empty()) return;
 
-    // Each group collects the bodies of the concatenated records holding its
-    // partSlots' indexes (in list order), which leave the list; then the group is
-    // appended. Appended groups are found again like any other record.
+    // Each group collects the bodies of the taking-part records holding its
+    // slots' indexes (in list order), which leave the list; then the group is
+    // appended.
     const std::size_t n = list.size();
-    std::vector<SmsRecord*> all;
-    all.reserve(n + groups.size());
     std::unordered_map<std::uint16_t, std::vector<std::size_t>> byIndex;
-    for (std::size_t i = 0; i < n; ++i) {
-        all.push_back(list[i].get());
-        if (list[i]->concatenated) byIndex[std::uint16_t{list[i]->index}].push_back(i);
-    }
-    std::vector<bool> removed(n + groups.size(), false);
+    for (std::size_t i = 0; i < n; ++i)
+        if (taking[i]) byIndex[std::uint16_t{list[i]->index}].push_back(i);
+    std::vector<bool> removed(n, false);
     for (Group& g : groups) {
         SmsRecord& y = *g.rec;
+        bool collected = false;
         for (const SmsPartSlot& s : y.partSlots) {
             if (!s.present) continue;
             const std::uint16_t index = s.index;  // packed: read by value
@@ -129,21 +130,21 @@ void JoinConcatenated(SmsList& list) {
             if (it == byIndex.end()) continue;
             for (std::size_t pos : it->second) {
                 if (removed[pos]) continue;
-                const SmsRecord& part = *all[pos];
-                smsconv::AppendBody(y, part.body, sizeof part.body);
+                smsconv::AppendBody(y, list[pos]->body, sizeof list[pos]->body);
                 removed[pos] = true;
+                collected = true;
             }
         }
-        const std::size_t pos = all.size();
-        all.push_back(&y);
-        byIndex[std::uint16_t{y.index}].push_back(pos);
+        // A group whose records all went to an earlier one (the same stored
+        // part filed twice) only names parts that message holds already.
+        if (!collected) g.rec.reset();
     }
 
     SmsList joined;
     joined.reserve(n + groups.size());
     for (std::size_t i = 0; i < n; ++i)
         if (!removed[i]) joined.push_back(std::move(list[i]));
-    for (std::size_t k = 0; k < groups.size(); ++k)
-        if (!removed[n + k]) joined.push_back(std::move(groups[k].rec));
+    for (Group& g : groups)
+        if (g.rec) joined.push_back(std::move(g.rec));
     list = std::move(joined);  // the parts taken in are freed here
 }

@@ -14,5 +14,6 @@ using SmsList = std::vector<std::unique_ptr<SmsRecord>>;
 // (else they start a group). A group takes at most five parts. Each group
 // becomes one record, appended after the records it replaces, whose body is
 // its parts' bodies in the order they were met and whose slots name them.
-// Incomplete joined records take part again, so a late part finds its message.
+// Incomplete joined records take part again, so a late part finds its message;
+// a complete record is never taken into another, whatever its index.
 void JoinConcatenated(SmsList& list);

@@ -76,7 +76,8 @@ SmsRecord listCopy(const SmsRecord& rec, const _VELK_MESSAGE_RECORD& d, bool sep
     const bool unsentYearZero = (rec.status == SMS_SENT || rec.status == SMS_UNSENT) && d.sentTime[0] == 0;
     if (!unsentYearZero) smsconv::CopyField(c.time, sizeof c.time, rec.time, sizeof rec.time);
     const char* body = reinterpret_cast<const char*>(d.body);
-    smsconv::SetBody(c, septets ? SeptetsToText(d.body, d.bodyLength) : QByteArray(body, d.bodyLength));
+    const auto len = static_cast<qsizetype>(smsconv::DeviceBodyLength(d, septets));
+    smsconv::SetBody(c, septets ? SeptetsToText(d.body, static_cast<int>(len)) : QByteArray(body, len));
     return c;
 }
 
@@ -105,7 +106,7 @@ std::uint16_t TBL_sms::saveParts(SmsRecord& rec, int coding, int parts) {
         smsconv::SetDeviceBody(d, body, septets);
         result = Velk_SaveMessage(&d);
         if (result != 0) break;  // the parts saved so far stay
-        lists_[s].push_back(std::make_unique<SmsRecord>(listCopy(rec, d, septets)));
+        append(s, std::make_unique<SmsRecord>(listCopy(rec, d, septets)));
     }
     AdvanceSmsReference();
     join(s);
@@ -124,7 +125,7 @@ std::uint16_t TBL_sms::saveSingle(SmsRecord& rec, int coding, int length) {
     smsconv::SetDeviceBody(d, septets ? GetSmsPart(rec.body, coding, 0, limits) : QByteArray(rec.body), septets);
     const std::uint16_t result = Velk_SaveMessage(&d);
     if (result != 0) return result;
-    lists_[s].push_back(std::make_unique<SmsRecord>(listCopy(rec, d, septets)));
+    append(s, std::make_unique<SmsRecord>(listCopy(rec, d, septets)));
     if (rec.concatenated) join(s);
     recount(s);
     return 0;

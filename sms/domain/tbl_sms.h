@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sms/domain/sms_join.h"
@@ -37,12 +38,20 @@ public:
     // An empty time text is replaced by the time now (written back into rec).
     std::uint16_t SaveOne(SmsRecord& rec);
     std::uint16_t Delete(const SmsRecord* rec);
+    // A run of deletes, such as the screens' delete of many selected
+    // messages: between Begin and End each Delete costs constant time, and
+    // the stores are recounted (UM_SMS_COUNTS posted) once, at the end.
+    // Anything else may run in between (arrivals, enumeration). Runs nest.
+    void BeginBatch();
+    void EndBatch();
     std::uint16_t SetStatus(const SmsRecord* rec, std::uint8_t read);
 
     // 0 when store s has room for n more messages, else its full code.
     std::uint16_t CheckCapacity(std::uint8_t storage, int n) const;
     // The first record of the store with this index, or holding it in a slot.
     const SmsRecord* FindByIndex(std::uint8_t storage, std::uint16_t index) const;
+    // A store's list. Between the deletes of a batch it may hold null
+    // entries where records were removed.
     const SmsList& List(std::uint8_t storage) const { return lists_[storage % 3]; }
 
     // Splits a recipient text into numbers and checks each against the
@@ -59,6 +68,8 @@ private:
     void clearStore(std::uint8_t storage);
     void add(const _VELK_MESSAGE_RECORD& d);
     void join(std::uint8_t storage);
+    // Counts a store; recount also posts UM_SMS_COUNTS.
+    void count(std::uint8_t storage);
     void recount(std::uint8_t storage);
     std::uint16_t find(std::uint8_t folder, std::uint8_t storage, std::size_t from, SmsRecord* rec);
     // The sender's contact name (computer, card, then SIM phonebook) into rec.
@@ -66,6 +77,15 @@ private:
     // Deletes the first inbox message (computer store, then SIM) that rec replaces.
     void deleteReplaced(const SmsRecord& rec);
     SmsRecord* findMutable(std::uint8_t storage, std::uint16_t index);
+    // Appends a record to a store's list.
+    void append(std::uint8_t storage, std::unique_ptr<SmsRecord> rec);
+    // The list without the holes a batch left (closed up first).
+    SmsList& live(std::uint8_t storage);
+    // Position of the first list record with this own index, npos when none:
+    // through a table rebuilt only when the list changed since.
+    std::size_t locate(std::uint8_t storage, std::uint16_t index);
+    void removeAt(std::uint8_t storage, std::size_t pos);
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     std::uint16_t saveParts(SmsRecord& rec, int coding, int parts);
     std::uint16_t saveSingle(SmsRecord& rec, int coding, int length);
 
@@ -77,4 +97,15 @@ private:
     std::uint8_t filterFolder_ = 0;
     std::uint8_t filterStorage_ = 0;
     std::size_t cursor_[3] = {};
+
+    // Batch state: depth, per store the removed entries not yet closed up
+    // and whether the counts wait for the end of the batch.
+    int batch_ = 0;
+    std::size_t holes_[3] = {};
+    bool recountDue_[3] = {};
+    // Every change of a list's positions bumps its version; the table of
+    // positions is good while it was built at the current version.
+    std::uint64_t version_[3] = {};
+    std::uint64_t positionsVersion_[3] = {~0ull, ~0ull, ~0ull};
+    std::unordered_map<std::uint16_t, std::size_t> positions_[3];
 };

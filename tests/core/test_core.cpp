@@ -47,9 +47,9 @@ TEST_F(CoreTest, RegisterWindowStoresOrClearsTheHandle) {
     StartCore();
     struct Target : MessageTarget {} target;
     BL_RegisterWindow(target.Handle(), 0);
-    EXPECT_EQ(BL_base()->window, target.Handle());
+    EXPECT_EQ(BL_base()->window.load(), target.Handle());
     BL_RegisterWindow(target.Handle(), 1);
-    EXPECT_EQ(BL_base()->window, nullptr);
+    EXPECT_EQ(BL_base()->window.load(), nullptr);
 }
 
 TEST_F(CoreTest, PostWithoutWindowHandsThePayloadBack) {

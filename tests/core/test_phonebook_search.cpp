@@ -1,6 +1,7 @@
 // The number search of a contact list: a stored number matches any text that
 // contains it, an empty slot never matches, the first contact in list order
-// wins, and the indexes follow every add, change and delete.
+// wins, and the indexes follow every add, change and delete. The walk goes
+// on past a removed node, the head included.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -74,17 +75,50 @@ TEST(PhonebookSearch, IndexesFollowChangesAndDeletes) {
     EXPECT_EQ(found(list, "999"), 0u);
 }
 
-TEST(PhonebookSearch, RemovingTheCursorNodeKeepsTheWalkGoing) {
+// The rest of a walk, as the indexes it yields.
+std::vector<std::uint32_t> restOfWalk(ContactList& list) {
+    std::vector<std::uint32_t> out;
+    for (Node* n = list.Next(); n; n = list.Next()) out.push_back(n->record->index);
+    return out;
+}
+
+TEST(PhonebookWalk, RemovingTheCursorNodeKeepsTheWalkGoing) {
+    struct Case {
+        const char* what;
+        int at;                               // the node the walk stands on (0 the head)
+        std::vector<std::uint32_t> rest;
+    };
+    for (const Case& c : {Case{"the head", 0, {2, 3}}, Case{"a middle node", 1, {3}}, Case{"the tail", 2, {}}}) {
+        ContactList list;
+        for (std::uint32_t i = 1; i <= 3; ++i) list.Append(contact(i, {std::to_string(i)}));
+        Node* on = list.First();
+        for (int k = 0; k < c.at; ++k) on = list.Next();
+        list.Remove(on);
+        EXPECT_EQ(restOfWalk(list), c.rest) << c.what;
+    }
+}
+
+TEST(PhonebookWalk, RemovingEachNodeAsItIsVisitedRemovesThemAll) {
+    // The bulk delete of the phonebook screens: walk, delete the current one.
+    ContactList list;
+    for (std::uint32_t i = 1; i <= 4; ++i) list.Append(contact(i, {std::to_string(i)}));
+    std::vector<std::uint32_t> visited;
+    for (Node* n = list.First(); n; n = list.Next()) {
+        visited.push_back(n->record->index);
+        list.Remove(n);
+    }
+    EXPECT_EQ(visited, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(list.Size(), 0u);
+    EXPECT_EQ(list.Head(), nullptr);
+    EXPECT_EQ(list.Next(), nullptr);
+}
+
+TEST(PhonebookWalk, AWalkNeverStartedYieldsNothing) {
     ContactList list;
     list.Append(contact(1, {"1"}));
-    Node* second = list.Append(contact(2, {"2"}));
-    list.Append(contact(3, {"3"}));
+    EXPECT_EQ(list.Next(), nullptr);  // the cursor is unset
     list.First();
-    ASSERT_EQ(list.Next(), second);
-    list.Remove(second);
-    Node* next = list.Next();
-    ASSERT_NE(next, nullptr);
-    EXPECT_EQ(+next->record->index, 3u);
+    list.SetCursor(nullptr);
     EXPECT_EQ(list.Next(), nullptr);
 }
 

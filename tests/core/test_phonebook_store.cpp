@@ -165,6 +165,23 @@ TEST_F(PhonebookStore, ChangeAndDeleteReachTheCacheOnlyWhenTheLibraryAccepts) {
     EXPECT_EQ(names(STORAGE_PC), std::vector<std::string>{"Bert"});
 }
 
+TEST_F(PhonebookStore, DeletingEachContactAsItIsWalkedDeletesThemAll) {
+    for (const char* n : {"first", "second", "third"}) {
+        _VELK_CONTACT_RECORD r = contact(STORAGE_PC, n, "1390000");
+        ASSERT_EQ(BL_AddContact(&r, nullptr), 0);
+    }
+    const std::uint32_t before = storeCount(STORAGE_PC);
+    int deleted = 0;
+    const _VELK_CONTACT_RECORD* r = nullptr;
+    for (auto code = BL_GetFirstContactRef(&r, STORAGE_PC); code == 0; code = BL_GetNextContactRef(&r, STORAGE_PC)) {
+        ASSERT_EQ(BL_DeleteContact(r), 0);
+        ++deleted;
+    }
+    EXPECT_EQ(deleted, static_cast<int>(before));
+    EXPECT_EQ(storeCount(STORAGE_PC), 0u);
+    EXPECT_EQ(libraryCount(STORAGE_PC), 0u);
+}
+
 TEST_F(PhonebookStore, NumberSearchFindsAStoredNumberInsideTheText) {
     const _VELK_CONTACT_RECORD* stored = nullptr;
     _VELK_CONTACT_RECORD empty = contact(STORAGE_PC, "Nobody", "");
@@ -357,14 +374,27 @@ TEST_F(PhonebookStore, CardMemoryLoadsContactsAndAnEmptyGroupTable) {
     EXPECT_EQ(BL_LoadMEPhonebook(), 7302);
 }
 
-TEST_F(PhonebookStore, AllowedNumberCharactersAreTerminatedInside32Bytes) {
-    char chars[32];
+TEST_F(PhonebookStore, AllowedNumberCharactersKeepAll32Bytes) {
+    char chars[33];
     std::memset(chars, 'z', sizeof chars);
     ASSERT_EQ(BL_GetNumberChars(chars), 0);
     EXPECT_STREQ(chars, "0123456789+*#pPwW");
-    ChangeSizes(STORAGE_PC, [](_VELK_FIELD_SIZES& f) { std::memset(f.numberChars, '7', sizeof f.numberChars); });
+    // A set of 32 characters: the 32nd is one of them, and nothing past the
+    // 32 bytes is written.
+    ChangeSizes(STORAGE_PC, [](_VELK_FIELD_SIZES& f) {
+        std::memcpy(f.numberChars, "0123456789+*#pPwW,;ABCDabcd()-./", sizeof f.numberChars);
+    });
     ASSERT_EQ(BL_GetNumberChars(chars), 0);
-    EXPECT_EQ(strnlen(chars, sizeof chars), 31u);
+    EXPECT_EQ(std::string(chars, 32), "0123456789+*#pPwW,;ABCDabcd()-./");
+    EXPECT_EQ(chars[32], 'z');
+    // The SMS store checks recipients against the same 32 characters.
+    SmsRecord r{};
+    r.storage = STORAGE_PC;
+    r.status = SMS_UNSENT;
+    r.folder = FOLDER_DRAFTS;
+    std::strcpy(r.body, "x");
+    EXPECT_EQ(BL_SaveSms(&r, "(010)-1234/"), 0);
+    EXPECT_EQ(BL_SaveSms(&r, "010 1234"), 4207);
 }
 
 TEST_F(PhonebookStore, WithoutACoreEveryCallAnswers4001) {

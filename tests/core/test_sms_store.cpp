@@ -17,6 +17,8 @@
 #include "phonebook/domain/bl_pb.h"
 #include "platform/files.h"
 #include "sms/domain/bl_sms.h"
+#include "sms/domain/sms_convert.h"
+#include "sms/domain/sms_join.h"
 #include "sms/domain/sms_limits.h"
 #include "sms/domain/tbl_sms.h"
 #include "tests/fixture/core_fixture.h"
@@ -30,10 +32,12 @@ public:
     LRESULT WndProc(UINT msg, WPARAM w, LPARAM) override {
         if (msg == UM_SMS_NEW) arrived.emplace_back(reinterpret_cast<SmsRecord*>(w));
         if (msg == UM_SMS_COUNTS) ++countsPosted;
+        if (msg == UM_PC_RELOADED) ++reloadsPosted;
         return 0;
     }
     std::vector<std::unique_ptr<SmsRecord>> arrived;
     int countsPosted = 0;
+    int reloadsPosted = 0;
 };
 
 velk_sim::IncomingSms part(const std::string& sender, std::uint16_t ref, std::uint8_t total, std::uint8_t no,
@@ -204,6 +208,41 @@ INSTANTIATE_TEST_SUITE_P(
                  {"hello", "world", "BA"},
                  {1, 1, 2}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A list as the store holds it: records made by hand, no card involved.
+SmsRecord listed(std::uint16_t index, std::uint8_t partNo, const char* body) {
+    SmsRecord r{};
+    r.size = sizeof r;
+    r.index = index;
+    r.concatenated = 1;
+    r.reference = 21;
+    r.total = 3;
+    r.partNumber = partNo;
+    r.status = SMS_READ;
+    r.folder = FOLDER_INBOX;
+    r.storage = STORAGE_PC;
+    std::strcpy(r.number, "+8613900000001");
+    std::strcpy(r.body, body);
+    return r;
+}
+
+TEST(SmsJoin, ACompleteMessageIsNeverTakenIntoAnother) {
+    // A complete message (parts 4, 5, 6) and the same parts filed again.
+    SmsRecord whole = listed(4, 1, "a-b-c");
+    const std::uint16_t partIndex[3] = {4, 5, 6};
+    for (int k = 0; k < 3; ++k) whole.partSlots[k] = SmsPartSlot{partIndex[k], 1, static_cast<std::uint8_t>(k + 1)};
+    SmsList list;
+    list.push_back(std::make_unique<SmsRecord>(whole));
+    list.push_back(std::make_unique<SmsRecord>(listed(4, 1, "a-")));
+    list.push_back(std::make_unique<SmsRecord>(listed(5, 2, "b-")));
+    list.push_back(std::make_unique<SmsRecord>(listed(6, 3, "c")));
+    JoinConcatenated(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_STREQ(list[0]->body, "a-b-c");
+    EXPECT_EQ(SmsPartCount(*list[0]), 3);
+    EXPECT_STREQ(list[1]->body, "a-b-c");
+    EXPECT_EQ(SmsPartCount(*list[1]), 3);
+}
 
 TEST_F(SmsStore, JoinedSlotsNameThePartsInMetOrder) {
     Start();
@@ -423,6 +462,74 @@ TEST_F(SmsStore, Ucs2BodyInParts) {
     EXPECT_EQ(codepage::ToQString(recs[0].body), text);
 }
 
+// Long bodies kept whole: a single PC draft over 255 bytes, and a 7-bit
+// body in two PC parts of about 300 bytes each.
+struct LongBodyCase {
+    const char* what;
+    int chars;                        // that many "é" (two bytes in the code page)
+    std::size_t parts;
+};
+
+class LongBodies : public SmsStore, public ::testing::WithParamInterface<LongBodyCase> {};
+
+TEST_P(LongBodies, SavedWhole) {
+    const LongBodyCase& c = GetParam();
+    Start();
+    const QByteArray body = codepage::FromQString(QString(c.chars, QChar(0xE9)));
+    ASSERT_EQ(body.size(), 2 * c.chars) << c.what;
+    SmsRecord r = Draft(STORAGE_PC, body.toStdString());
+    ASSERT_EQ(BL_SaveSms(&r, "10086"), 0) << c.what;
+    const auto stored = velk_sim::StoredMessages(STORAGE_PC);
+    ASSERT_EQ(stored.size(), c.parts) << c.what;
+    std::size_t bytes = 0;
+    for (const auto& d : stored) bytes += strnlen(reinterpret_cast<const char*>(d.body), sizeof d.body);
+    EXPECT_EQ(bytes, static_cast<std::size_t>(body.size())) << c.what;
+    const auto recs = Enumerate(STORAGE_PC);
+    ASSERT_EQ(recs.size(), 1u) << c.what;
+    EXPECT_EQ(QByteArray(recs[0].body), body) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pc, LongBodies,
+                         ::testing::Values(LongBodyCase{"130 characters in one message", 130, 1},
+                                           LongBodyCase{"300 characters in two parts", 300, 2}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+struct DeviceBodyCase {
+    const char* what;
+    QByteArray body;
+    bool septets;
+    std::size_t kept;                 // bytes in the field
+    std::uint8_t lengthByte;
+};
+
+class DeviceBodies : public ::testing::TestWithParam<DeviceBodyCase> {};
+
+TEST_P(DeviceBodies, FitTheFieldAndStayReadable) {
+    const DeviceBodyCase& c = GetParam();
+    _VELK_MESSAGE_RECORD d{};
+    std::memset(d.body, 'z', sizeof d.body);
+    smsconv::SetDeviceBody(d, c.body, c.septets);
+    EXPECT_EQ(smsconv::DeviceBodyLength(d, c.septets), c.kept) << c.what;
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(d.body), static_cast<qsizetype>(c.kept)), c.body.left(c.kept))
+        << c.what;
+    EXPECT_EQ(d.bodyLength, c.lengthByte) << c.what;
+    if (!c.septets) EXPECT_EQ(d.body[c.kept], 0) << c.what << ": text stays terminated";
+}
+
+QByteArray twoByteChars(int n) { return codepage::FromQString(QString(n, QChar(0xE9))); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Convert, DeviceBodies,
+    ::testing::Values(DeviceBodyCase{"260 bytes of text", twoByteChars(130), false, 260, 255},
+                      DeviceBodyCase{"100 bytes of text", QByteArray(100, 'a'), false, 100, 100},
+                      DeviceBodyCase{"319 bytes of text", QByteArray(319, 'a'), false, 319, 255},
+                      DeviceBodyCase{"320 bytes of text keep 319", QByteArray(320, 'a'), false, 319, 255},
+                      DeviceBodyCase{"two-byte text is cut between characters", twoByteChars(200), false, 318, 255},
+                      DeviceBodyCase{"160 septets", QByteArray(160, 0x05), true, 160, 160},
+                      DeviceBodyCase{"300 septets keep what the length counts", QByteArray(300, 0x05), true, 255,
+                                     255}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
 struct RecipientCase {
     const char* what;
     std::string text;
@@ -526,6 +633,92 @@ TEST_F(SmsStore, AFailedPartDeleteKeepsTheRestDeletable) {
     EXPECT_TRUE(Enumerate(STORAGE_PC).empty());
 }
 
+// ---- deleting many --------------------------------------------------------
+
+// Ten plain messages and a 3-part one in the computer store, loaded.
+std::vector<velk_sim::IncomingSms> tenAndAJoined() {
+    std::vector<velk_sim::IncomingSms> m;
+    for (int i = 0; i < 10; ++i) m.push_back(plain("m" + std::to_string(i)));
+    for (std::uint8_t k = 1; k <= 3; ++k) m.push_back(part(A, 8, 3, k, std::string(1, static_cast<char>('a' + k - 1))));
+    return m;
+}
+
+std::vector<std::string> bodies(const std::vector<SmsRecord>& recs) {
+    std::vector<std::string> out;
+    for (const SmsRecord& r : recs) out.emplace_back(r.body);
+    return out;
+}
+
+TEST_F(SmsStore, ABatchOfDeletesCountsOnceAtTheEnd) {
+    Start();
+    velk_sim::StoreSms(STORAGE_PC, tenAndAJoined());
+    ASSERT_EQ(BL_LoadSms(STORAGE_PC), 0);
+    const auto recs = Enumerate(STORAGE_PC);
+    ASSERT_EQ(recs.size(), 11u);
+    Settle();
+    const int posted = window_.countsPosted;
+    BL_BeginSmsBatch();
+    for (const SmsRecord& r : recs) ASSERT_EQ(BL_DeleteSms(&r), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_.countsPosted, posted) << "no count while the batch runs";
+    BL_EndSmsBatch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_.countsPosted, posted + 1);
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 0);
+    EXPECT_TRUE(Enumerate(STORAGE_PC).empty());
+    EXPECT_TRUE(velk_sim::StoredMessages(STORAGE_PC).empty());
+}
+
+TEST_F(SmsStore, OtherWorkBetweenTheDeletesOfABatchSeesTheRightList) {
+    Start();
+    velk_sim::StoreSms(STORAGE_PC, tenAndAJoined());
+    ASSERT_EQ(BL_LoadSms(STORAGE_PC), 0);
+    const auto recs = Enumerate(STORAGE_PC);
+    ASSERT_EQ(recs.size(), 11u);
+    // A walk started before the batch goes on over what is left.
+    SmsRecord walk{};
+    walk.storage = STORAGE_PC;
+    ASSERT_EQ(BL_GetFirstSms(&walk), 0);
+    ASSERT_EQ(BL_GetNextSms(&walk), 0);
+    EXPECT_STREQ(walk.body, "m1");
+
+    BL_BeginSmsBatch();
+    ASSERT_EQ(BL_DeleteSms(&recs[0]), 0);
+    ASSERT_EQ(BL_DeleteSms(&recs[2]), 0);
+    ASSERT_EQ(BL_GetNextSms(&walk), 0);
+    EXPECT_STREQ(walk.body, "m3") << "m2 was deleted behind the walk's back";
+    // A message arriving between two deletes is filed; a failed delete keeps its record.
+    ASSERT_GE(velk_sim::DeliverSms(STORAGE_PC, plain("late")), 0);
+    Settle();
+    velk_sim::FailNext("Velk_DeleteMessage", 7309);
+    EXPECT_EQ(BL_DeleteSms(&recs[4]), 7309);
+    ASSERT_EQ(BL_DeleteSms(&recs[10]), 0);  // the joined message, every part
+    ASSERT_EQ(BL_DeleteSms(&recs[6]), 0);
+    BL_EndSmsBatch();
+
+    EXPECT_EQ(bodies(Enumerate(STORAGE_PC)),
+              (std::vector<std::string>{"m1", "m3", "m4", "m5", "m7", "m8", "m9", "late"}));
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 8);
+    EXPECT_EQ(velk_sim::StoredMessages(STORAGE_PC).size(), 8u);
+}
+
+TEST_F(SmsStore, NestedBatchesCountWhenTheOuterEnds) {
+    Start();
+    velk_sim::StoreSms(STORAGE_PC, {plain("x"), plain("y")});
+    ASSERT_EQ(BL_LoadSms(STORAGE_PC), 0);
+    const auto recs = Enumerate(STORAGE_PC);
+    BL_BeginSmsBatch();
+    BL_BeginSmsBatch();
+    ASSERT_EQ(BL_DeleteSms(&recs[0]), 0);
+    BL_EndSmsBatch();
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 2) << "counted at the outer end";
+    BL_EndSmsBatch();
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 1);
+    BL_EndSmsBatch();  // one end too many changes nothing
+    ASSERT_EQ(BL_DeleteSms(&recs[1]), 0);
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 0) << "outside a batch each delete counts";
+}
+
 TEST_F(SmsStore, AFailedMarkReadLeavesTheMessageUnread) {
     Start();
     ASSERT_GE(velk_sim::DeliverSms(STORAGE_PC, plain("new one")), 1);
@@ -592,6 +785,47 @@ TEST_F(SmsStore, AReplaceTypeMessageReplacesTheOldOne) {
     EXPECT_EQ(velk_sim::StoredMessages(STORAGE_PC).size(), 2u);
 }
 
+// The card stores a message and reports it; the device-ready reload reads
+// the store before the report is handled. The report must not file the
+// message a second time.
+struct ReloadCase {
+    const char* what;
+    std::vector<std::string> texts;   // one text: a plain message; more: the parts
+    std::string body;
+    int parts;
+};
+
+class ArrivalDuringReload : public SmsStore, public ::testing::WithParamInterface<ReloadCase> {};
+
+TEST_P(ArrivalDuringReload, IsFiledOnceAndStillAnnounced) {
+    const ReloadCase& c = GetParam();
+    Start();
+    window_.arrived.clear();
+    if (c.texts.size() == 1) {
+        ASSERT_GE(velk_sim::DeliverSms(STORAGE_PC, plain(c.texts[0])), 0);
+    } else {
+        std::vector<int> order;
+        for (std::size_t k = 0; k < c.texts.size(); ++k) order.push_back(static_cast<int>(k) + 1);
+        velk_sim::DeliverConcatenated(STORAGE_PC, A, 21, c.texts, order);
+    }
+    velk_sim::Flush();  // the reports are queued for the interface thread
+    ASSERT_EQ(BL_LoadSms(STORAGE_PC), 0);
+    Settle();
+    const auto recs = Enumerate(STORAGE_PC);
+    ASSERT_EQ(recs.size(), 1u) << c.what;
+    EXPECT_EQ(std::string(recs[0].body), c.body) << c.what;
+    EXPECT_EQ(SmsPartCount(recs[0]), c.parts) << c.what;
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), c.parts) << c.what;
+    EXPECT_EQ(velk_sim::StoredMessages(STORAGE_PC).size(), c.texts.size()) << c.what;
+    ASSERT_EQ(window_.arrived.size(), c.texts.size()) << c.what;
+    EXPECT_EQ(std::string(window_.arrived.back()->body), c.body) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reload, ArrivalDuringReload,
+                         ::testing::Values(ReloadCase{"a plain message", {"hello"}, "hello", 1},
+                                           ReloadCase{"three parts", {"a-", "b-", "c"}, "a-b-c", 3}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
 TEST_F(SmsStore, AnArrivalTheCardCannotGiveIsDropped) {
     Start();
     window_.arrived.clear();
@@ -632,6 +866,71 @@ INSTANTIATE_TEST_SUITE_P(Counter, References,
                                            ReferenceCase{255, 1, 256}, ReferenceCase{510, 1, 511},
                                            ReferenceCase{65535, 1, 0}, ReferenceCase{0xFFFFFFFFu, 1, 0}));
 
+// ---- the computer store replaced under the lists ---------------------------
+
+std::vector<std::string> pcContactNames() {
+    std::vector<std::string> out;
+    const _VELK_CONTACT_RECORD* c = nullptr;
+    for (auto r = BL_GetFirstContactRef(&c, STORAGE_PC); r == 0; r = BL_GetNextContactRef(&c, STORAGE_PC))
+        out.emplace_back(c->name);
+    return out;
+}
+
+std::vector<std::string> pcGroupNames() {
+    const _VELK_GROUP_RECORD* table = nullptr;
+    std::uint32_t n = 0;
+    BL_GetGroups(&table, STORAGE_PC, &n);
+    std::vector<std::string> out;
+    for (std::uint32_t i = 0; i < n; ++i) out.emplace_back(table[i].name);
+    return out;
+}
+
+void addPcContactAndGroup(const char* name) {
+    _VELK_CONTACT_RECORD c{};
+    c.storage = STORAGE_PC;
+    std::strcpy(c.name, name);
+    std::strcpy(c.numbers[0].number, "10086");
+    ASSERT_EQ(BL_AddContact(&c, nullptr), 0);
+    _VELK_GROUP_RECORD g{};
+    g.storage = STORAGE_PC;
+    std::strcpy(g.name, name);
+    ASSERT_EQ(BL_AddGroup(&g), 0);
+}
+
+TEST_F(SmsStore, AfterARestoreTheComputerListsAreReadAgain) {
+    Start();
+    SmsRecord before = Draft(STORAGE_PC, "before");
+    ASSERT_EQ(BL_SaveSms(&before, "10086"), 0);
+    addPcContactAndGroup("before");
+    const QString backup = FilePath(QStringLiteral("backup.dat"));
+    ASSERT_EQ(Velk_BackUpDBToFile(backup.toLocal8Bit().constData()), 0);
+    SmsRecord after = Draft(STORAGE_PC, "after");
+    ASSERT_EQ(BL_SaveSms(&after, "10086"), 0);
+    addPcContactAndGroup("after");
+    ASSERT_EQ(Velk_LoadDBFromFile(backup.toLocal8Bit().constData()), 0);
+    ASSERT_EQ(pcContactNames().size(), 2u);  // the lists know nothing of the restore yet
+
+    Settle();
+    window_.reloadsPosted = 0;
+    EXPECT_EQ(BL_ReloadPcStores(), 0);
+    EXPECT_EQ(bodies(Enumerate(STORAGE_PC)), std::vector<std::string>{"before"});
+    EXPECT_EQ(BL_GetSmsCount(FOLDER_ALL, STORAGE_PC), 1);
+    EXPECT_EQ(pcContactNames(), std::vector<std::string>{"before"});
+    std::uint32_t contacts = 0;
+    BL_GetContactCount(&contacts, STORAGE_PC);
+    EXPECT_EQ(contacts, 1u);
+    EXPECT_EQ(pcGroupNames(), std::vector<std::string>{"before"});
+    Settle();
+    EXPECT_EQ(window_.reloadsPosted, 1);
+}
+
+TEST_F(SmsStore, ReloadingAnEmptyComputerStoreIsNoFailure) {
+    Start();
+    EXPECT_EQ(BL_ReloadPcStores(), 0);
+    EXPECT_TRUE(pcContactNames().empty());
+    EXPECT_TRUE(Enumerate(STORAGE_PC).empty());
+}
+
 // ---- without a core -----------------------------------------------------
 
 TEST(SmsFacade, WithoutACoreEveryCallAnswers4001) {
@@ -646,6 +945,9 @@ TEST(SmsFacade, WithoutACoreEveryCallAnswers4001) {
     EXPECT_EQ(BL_DeleteSms(0, &r, 0), 4001);
     EXPECT_EQ(BL_SetSmsStatus(&r, 1), 4001);
     EXPECT_EQ(BL_SaveSmsToOwnNumber(&r), 4001);
+    EXPECT_EQ(BL_ReloadPcStores(), 4001);
+    BL_BeginSmsBatch();  // nothing to do, nothing to crash
+    BL_EndSmsBatch();
 }
 
 }  // namespace

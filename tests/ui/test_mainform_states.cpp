@@ -7,6 +7,9 @@
 #include <algorithm>
 
 #include "core/allsettings.h"
+#include "core/settings_store.h"
+#include "sms/domain/bl_sms.h"
+#include "velkdev/sim/control_sms.h"
 #include "platform/delay.h"
 #include "platform/registry.h"
 #include "widgets/imagebutton.h"
@@ -764,6 +767,37 @@ TEST_F(MainformTest, MissingDriverKeysWriteNothing) {
     EXPECT_EQ(form_->GetDeviceState(), 12);
     EXPECT_TRUE(form_->DriverClassKey().isEmpty());
     EXPECT_EQ(registry::GetDword(classKey, QStringLiteral("QELDriverNetState")), 99u);
+}
+
+// --- the computer store lost writes ------------------------------------------------
+
+// A window showing computer-store records, told to read them again.
+class FakePcWindow : public QWidget, public MessageTarget {
+public:
+    explicit FakePcWindow(const char* name) : name_(name) { windows::Register(name, this); }
+    ~FakePcWindow() override { windows::Unregister(name_); }
+    LRESULT WndProc(UINT msg, WPARAM, LPARAM) override {
+        if (msg == UM_PC_RELOADED) ++reloads;
+        return 0;
+    }
+    int reloads = 0;
+
+private:
+    const char* name_;
+};
+
+TEST_F(MainformTest, ALostPcCommitReloadsThePcListsAndTellsTheirWindows) {
+    Start();
+    FakePcWindow sms("TFrmSmsList"), contacts("TFrmContacts");
+    velk_sim::IncomingSms m;
+    m.text = "written behind the lists' back";
+    ASSERT_EQ(velk_sim::StoreSms(STORAGE_PC, {m}), 1);
+    ASSERT_EQ(BL_GetSmsCount(0, STORAGE_PC), 0);
+    Post(UM_PC_STORE_LOST, 0, 0);
+    EXPECT_EQ(BL_GetSmsCount(0, STORAGE_PC), 1);
+    EXPECT_EQ(sms.reloads, 1);
+    EXPECT_EQ(contacts.reloads, 1);
+    EXPECT_EQ(form_->GetDeviceState(), 12);
 }
 
 // --- messages that change nothing ----------------------------------------------------
