@@ -49,6 +49,7 @@ enum : UINT {
     // (wParam) and index (lParam) to the interface thread, which does the
     // arrival work and then posts UM_SMS_NEW.
     UM_SMS_ARRIVED = 1535,
+
     UM_PC_STORE_LOST = 1536, // from the library: a group commit of the PC store failed; reload the PC lists
     // From the business core after BL_ReloadPcStores: the PC message,
     // contact and group lists were read again. Main hands it to the windows
