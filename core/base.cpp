@@ -1,5 +1,6 @@
 #include "core/base.h"
 
+#include <atomic>
 #include <memory>
 
 #include "calls/domain/tbl_cr.h"
@@ -14,22 +15,25 @@
 #include "velkdev/velkdev.h"
 
 namespace {
-TBL_base* g_base = nullptr;
+// The library's callbacks run on its threads: they copy and post, nothing more.
+// The core is set before they are registered and cleared only after the
+// library has stopped; it is atomic all the same, as a library started again
+// may still call the callbacks of the run before while it is being set.
+std::atomic<TBL_base*> g_base{nullptr};
 bool g_failNextCreate = false;
 
-// The library's callbacks run on its threads: they copy and post, nothing more.
-// g_base is set before they are registered and cleared only after the library
-// has stopped, so reading it here is safe.
 template <class Payload>
 void postOrFree(UINT msg, Payload* p, bool inWParam) {
     const WPARAM w = inWParam ? reinterpret_cast<WPARAM>(p) : 0;
     const LPARAM l = inWParam ? 0 : reinterpret_cast<LPARAM>(p);
-    if (!g_base || !g_base->Post(msg, w, l)) delete p;
+    TBL_base* core = g_base.load();
+    if (!core || !core->Post(msg, w, l)) delete p;
 }
 
 void onSmsArriveNew(std::uint8_t storage, std::uint32_t index) {
     // The arrival work touches the store's lists; it runs on the interface thread.
-    if (g_base) PostMessage(g_base->Handle(), UM_SMS_ARRIVED, storage, static_cast<LPARAM>(index));
+    if (TBL_base* core = g_base.load())
+        PostMessage(core->Handle(), UM_SMS_ARRIVED, storage, static_cast<LPARAM>(index));
 }
 void onSendReport(std::uint8_t status, const char* number, const char* time) {
     postOrFree(UM_SMS_REPORT, payloads::MakeReport(status, number, time), true);
@@ -39,16 +43,17 @@ void onClass0(const char* sender, const char* text) {
 }
 void freeString(UINT msg, const char* text) {
     char* s = payloads::CopyString(text);
-    if (!g_base || !g_base->Post(msg, 0, reinterpret_cast<LPARAM>(s))) delete[] s;
+    TBL_base* core = g_base.load();
+    if (!core || !core->Post(msg, 0, reinterpret_cast<LPARAM>(s))) delete[] s;
 }
 void onCallComing(const char* caller) { freeString(UM_CALL_INCOMING, caller); }
 void onNetType(const char* type) { freeString(UM_NET_TYPE, type); }
 void onCsq(std::uint32_t value) {
-    if (g_base) g_base->Post(UM_SIGNAL, 0, static_cast<LPARAM>(value));
+    if (TBL_base* core = g_base.load()) core->Post(UM_SIGNAL, 0, static_cast<LPARAM>(value));
 }
 }  // namespace
 
-TBL_base* BL_base() { return g_base; }
+TBL_base* BL_base() { return g_base.load(); }
 
 void BL_FailNextCreate() { g_failNextCreate = true; }
 
@@ -99,7 +104,7 @@ std::uint16_t BL_Startup(std::uint8_t mode, std::uint16_t second, std::uint16_t 
         return BL_ERR_CREATE;
     }
     try {
-        g_base = new TBL_base();
+        g_base.store(new TBL_base());
     } catch (...) {
         g_base = nullptr;
         return BL_ERR_CREATE;
@@ -118,20 +123,20 @@ std::uint16_t BL_Startup(std::uint8_t mode, std::uint16_t second, std::uint16_t 
 std::uint16_t BL_Shutdown() {
     const std::uint16_t r = Velk_Shutdown();
     if (r != 0) return r;
-    delete g_base;
-    g_base = nullptr;
+    delete g_base.exchange(nullptr);
     return 0;
 }
 
 std::uint16_t BL_ReloadPcStores() {
-    if (!g_base) return BL_ERR_CREATE;
-    const std::uint16_t sms = g_base->sms ? g_base->sms->Load(STORAGE_PC) : 0;  // recounts: UM_SMS_COUNTS
-    const std::uint16_t pb = g_base->pb ? g_base->pb->ReloadPc() : 0;
-    g_base->Post(UM_PC_RELOADED, 0, 0);
+    TBL_base* core = g_base.load();
+    if (!core) return BL_ERR_CREATE;
+    const std::uint16_t sms = core->sms ? core->sms->Load(STORAGE_PC) : 0;  // recounts: UM_SMS_COUNTS
+    const std::uint16_t pb = core->pb ? core->pb->ReloadPc() : 0;
+    core->Post(UM_PC_RELOADED, 0, 0);
     return sms ? sms : pb;
 }
 
 std::uint16_t BL_RegisterWindow(HWND window, std::uint32_t clear) {
-    if (g_base) g_base->window = clear ? nullptr : window;
+    if (TBL_base* core = g_base.load()) core->window = clear ? nullptr : window;
     return Velk_RegisterAppHandle(window, clear);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/allsettings.h"
+#include "core/payloads.h"
 #include "core/settings_store.h"
 #include "sms/domain/bl_sms.h"
 #include "velkdev/sim/control_sms.h"
@@ -798,6 +799,20 @@ TEST_F(MainformTest, ALostPcCommitReloadsThePcListsAndTellsTheirWindows) {
     EXPECT_EQ(sms.reloads, 1);
     EXPECT_EQ(contacts.reloads, 1);
     EXPECT_EQ(form_->GetDeviceState(), 12);
+}
+
+TEST_F(MainformTest, PayloadsStillQueuedWhenTheWindowGoesAreFreed) {
+    // As at exit: the loop has ended, the library posted a few more, and the
+    // window is destroyed with them queued. The leak check sees any left.
+    Start();
+    const HWND h = form_->Handle();
+    ASSERT_TRUE(PostMessage(h, UM_SMS_NEW, reinterpret_cast<WPARAM>(new SmsRecord{}), 0));
+    ASSERT_TRUE(PostMessage(h, UM_NET_TYPE, 0, reinterpret_cast<LPARAM>(payloads::CopyString("HSDPA"))));
+    ASSERT_TRUE(PostMessage(h, UM_SMS_CLASS0, reinterpret_cast<WPARAM>(payloads::MakeClass0("1", "late")), 0));
+    ASSERT_TRUE(PostMessage(h, UM_USSD_HANDOFF, 0, reinterpret_cast<LPARAM>(new std::uint8_t[kUssdResponseSize]{})));
+    form_.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(IsWindow(h));
 }
 
 // --- messages that change nothing ----------------------------------------------------
