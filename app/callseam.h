@@ -1,4 +1,4 @@
-// What the PIN dialog needs of the call window, which is built later: whether
+// What the PIN dialog and the incoming-call notice need of the call window, which is built later: whether
 // a typed number is an emergency number, dialling it, the text typed into the
 // call window's dial edit, and the call state. The call window installs its
 // own implementation; until then the default one reports no call and looks
@@ -25,6 +25,9 @@ public:
     virtual QString DialText() const = 0;
     // The call window's call state (0 none, 1 dialling, ...).
     virtual int CallState() const = 0;
+    // The incoming-call notice's buttons: answer or reject the ringing call.
+    virtual void Answer() = 0;
+    virtual void Reject() = 0;
 };
 
 // The default seam: no call window, no call; emergency numbers are those of
@@ -35,6 +38,9 @@ public:
     void Dial(const QString& number) override;
     QString DialText() const override { return {}; }
     int CallState() const override { return kNoCall; }
+    // Without a call window there is no ringing call to act on.
+    void Answer() override {}
+    void Reject() override {}
 };
 
 // The seam in use: the installed one, or the default.

@@ -34,7 +34,10 @@ public:
     void Dial(const QString& n) override { dialled.push_back(n); }
     QString DialText() const override { return {}; }
     int CallState() const override { return state; }
+    void Answer() override { ++answered; }
+    void Reject() override { ++rejected; }
     int state = 0;
+    int answered = 0, rejected = 0;
     std::vector<QString> dialled;
 };
 
