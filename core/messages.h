@@ -49,6 +49,10 @@ enum : UINT {
     // (wParam) and index (lParam) to the interface thread, which does the
     // arrival work and then posts UM_SMS_NEW.
     UM_SMS_ARRIVED = 1535,
+    // From the library, no payload (wParam 0, lParam 0): changes of the
+    // computer store already reported as done were lost when their commit
+    // failed; main window: the PC lists are read again.
+    UM_PC_STORE_LOST = 1536,
 };
 
 // The dial-up progress message registered under this name.

@@ -33,7 +33,8 @@ struct Cache {
     std::int64_t count = -1;
 };
 Cache g_cache;
-Caches caches([] { g_cache = Cache{}; });
+std::int64_t g_highestId = 0;  // of contacts given out while the store is open
+Caches caches([] { g_cache = Cache{}; }, [] { g_highestId = 0; });
 
 VELK_RESULT contactCount(std::uint32_t* count) {
     if (g_cache.count < 0) {
@@ -119,11 +120,17 @@ public:
         if (count >= fieldSizes().contactCapacity) return VELK_E_FULL;
         _VELK_CONTACT_RECORD copy = *record;
         copy.index = 0;
+        pcdb::Change change;
+        if (!change.ok()) return VELK_E_DATABASE;
         if (VELK_RESULT r = pcdb::changeOne("INSERT INTO pc_contacts(record) VALUES(?1)", [&](sqlite3_stmt* st) {
                 return pcdb::bindRecord(st, 1, &copy, sizeof copy);
             }))
             return r;
-        record->index = static_cast<std::uint32_t>(sqlite3_last_insert_rowid(pcdb::db()));
+        const std::int64_t id = FreshId("UPDATE pc_contacts SET id=?1 WHERE id=?2",
+                                        sqlite3_last_insert_rowid(pcdb::db()), g_highestId);
+        if (id == 0) return VELK_E_DATABASE;
+        if (VELK_RESULT r = change.keep()) return r;
+        record->index = static_cast<std::uint32_t>(id);
         ++g_cache.count;
         return VELK_OK;
     }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "velkdev/front/families.h"
@@ -30,11 +31,19 @@ void resetFieldSizes();
 // when the store is opened or closed.
 void forgetCaches();
 // Declared at namespace scope by each store: forget runs from forgetCaches()
-// and after a restore or a lost group of changes (pcdb::RestoreListener),
-// always under pcdb::lock().
+// and after a restore or a lost group of changes (pcdb::RestoreListener);
+// forgetIds only from forgetCaches(), so the ids given out while the store is
+// open are never given again, not even after a lost group took its rows back.
+// Both run under pcdb::lock().
 struct Caches {
-    explicit Caches(void (*forget)());
+    explicit Caches(void (*forget)(), void (*forgetIds)() = nullptr);
 };
+
+// After an insert that let SQLite choose the row's id (rowid): an id above
+// every one given out before (highest), moving the row there with moveSql
+// ("UPDATE t SET id=?1 WHERE id=?2") when SQLite chose one again that a lost
+// group had used. 0 when the row could not be moved.
+std::int64_t FreshId(const char* moveSql, std::int64_t rowid, std::int64_t& highest);
 
 // Files a message the card received: a fresh index into record->index;
 // VELK_E_FULL when the store is full.
