@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/messages.h"
@@ -153,6 +154,42 @@ TEST_F(PcFaults, DamagedMessageRowsTakeNoRoomAndCanBeDeleted) {
     long long rows = 0;
     ASSERT_EQ(pcdb::queryInt("SELECT COUNT(*) FROM pc_messages", &rows), 0);
     EXPECT_EQ(rows, 2);
+}
+
+// Groups lost on one thread (whose listeners drop the walk) while another
+// walks the messages: every walk still gives whole records or ends.
+TEST_F(PcFaults, WalksStayWholeWhileGroupsAreLostOnAnotherThread) {
+    for (int i = 0; i < 20; ++i) SaveMessage("stored");
+    pcdb::flush();
+    FailingCommits failing;
+    int records = 0;
+    std::thread walker([&] {
+        for (int round = 0; round < 200; ++round) {
+            _VELK_MESSAGE_RECORD m{};
+            m.storage = 2;
+            for (auto r = Velk_GetFirstMessage(0, &m); r == 0; r = Velk_GetNextMessage(&m)) {
+                if (std::strcmp(reinterpret_cast<const char*>(m.body), "stored") == 0 ||
+                    std::strcmp(reinterpret_cast<const char*>(m.body), "lost") == 0)
+                    ++records;
+                else
+                    ADD_FAILURE() << "a torn record";
+                m = {};
+                m.storage = 2;
+            }
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        _VELK_MESSAGE_RECORD m{};
+        m.cbSize = sizeof m;
+        m.storage = 2;
+        m.status = 2;
+        std::strcpy(reinterpret_cast<char*>(m.body), "lost");
+        Velk_SaveMessage(&m);
+        pcdb::flush();
+    }
+    walker.join();
+    EXPECT_GT(records, 0);
+    EXPECT_EQ(Messages().size(), 20u);
 }
 
 }  // namespace
