@@ -156,6 +156,24 @@ TEST_F(PcFaults, DamagedMessageRowsTakeNoRoomAndCanBeDeleted) {
     EXPECT_EQ(rows, 2);
 }
 
+// Ids kept from being given again must not collide with the rows of a
+// restored copy, whose ids can be anything.
+TEST_F(PcFaults, AfterARestoreNewIdsFollowTheRestoredRows) {
+    const QByteArray empty = FilePath("empty.dat").toLocal8Bit();
+    const QByteArray full = FilePath("full.dat").toLocal8Bit();
+    ASSERT_EQ(Velk_BackUpDBToFile(empty.constData()), 0);
+    for (int i = 0; i < 10; ++i) NewContact("Restored");
+    for (int i = 0; i < 10; ++i) SaveCall("100");
+    ASSERT_EQ(Velk_BackUpDBToFile(full.constData()), 0);
+    ASSERT_EQ(Velk_LoadDBFromFile(empty.constData()), 0);
+    EXPECT_EQ(NewContact("Alone"), 1u);
+    EXPECT_EQ(SaveCall("200"), 1u);
+    ASSERT_EQ(Velk_LoadDBFromFile(full.constData()), 0);
+    EXPECT_EQ(NewContact("Eleventh"), 11u);
+    EXPECT_EQ(SaveCall("300"), 11u);
+    EXPECT_EQ(Contacts(), 11u);
+}
+
 // Groups lost on one thread (whose listeners drop the walk) while another
 // walks the messages: every walk still gives whole records or ends.
 TEST_F(PcFaults, WalksStayWholeWhileGroupsAreLostOnAnotherThread) {

@@ -201,5 +201,8 @@ VELK_API VELK_RESULT Velk_LoadDBFromFile(const char* path) {
     if (!path || !*path) return VELK_E_BAD_ARGUMENT;
     const QString source = paths::NativePath(QString::fromLocal8Bit(path));
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(velk::dbPath()).absoluteFilePath()) return VELK_OK;
-    return pcdb::restoreFrom(source);
+    const VELK_RESULT r = pcdb::restoreFrom(source);
+    // Other contents, other ids: the ones given out before mean nothing now.
+    if (r == VELK_OK) velk::pc::forgetCaches();
+    return r;
 }

@@ -117,14 +117,13 @@ public:
         copy.index = 0;
         bool ok = false;
         {
-            pcdb::Statement s("INSERT INTO pc_callentries(kind, record) VALUES(?1, ?2)");
+            pcdb::Statement s("INSERT INTO pc_callentries(id, kind, record) VALUES(?3, ?1, ?2)");
             ok = s.ok() && sqlite3_bind_int(s.get(), 1, kind) == SQLITE_OK &&
-                 pcdb::bindRecord(s.get(), 2, &copy, sizeof copy) && sqlite3_step(s.get()) == SQLITE_DONE;
+                 pcdb::bindRecord(s.get(), 2, &copy, sizeof copy) && BindNewId(s.get(), 3, g_highestId) &&
+                 sqlite3_step(s.get()) == SQLITE_DONE;
         }
-        const std::int64_t id =
-            ok ? FreshId("UPDATE pc_callentries SET id=?1 WHERE id=?2", sqlite3_last_insert_rowid(pcdb::db()), g_highestId)
-               : 0;
-        ok = ok && id != 0;
+        const std::int64_t id = sqlite3_last_insert_rowid(pcdb::db());
+        if (ok) g_highestId = id;
         std::uint32_t after = count + 1;
         // A call list keeps its newest entries only.
         if (ok && kind != VELK_CALLS_DATA_LOG && count + 1 > VELK_CALL_LIST_CAPACITY) {

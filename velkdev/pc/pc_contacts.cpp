@@ -120,16 +120,12 @@ public:
         if (count >= fieldSizes().contactCapacity) return VELK_E_FULL;
         _VELK_CONTACT_RECORD copy = *record;
         copy.index = 0;
-        pcdb::Change change;
-        if (!change.ok()) return VELK_E_DATABASE;
-        if (VELK_RESULT r = pcdb::changeOne("INSERT INTO pc_contacts(record) VALUES(?1)", [&](sqlite3_stmt* st) {
-                return pcdb::bindRecord(st, 1, &copy, sizeof copy);
+        if (VELK_RESULT r = pcdb::changeOne("INSERT INTO pc_contacts(id, record) VALUES(?1, ?2)", [&](sqlite3_stmt* st) {
+                return BindNewId(st, 1, g_highestId) && pcdb::bindRecord(st, 2, &copy, sizeof copy);
             }))
             return r;
-        const std::int64_t id = FreshId("UPDATE pc_contacts SET id=?1 WHERE id=?2",
-                                        sqlite3_last_insert_rowid(pcdb::db()), g_highestId);
-        if (id == 0) return VELK_E_DATABASE;
-        if (VELK_RESULT r = change.keep()) return r;
+        const std::int64_t id = sqlite3_last_insert_rowid(pcdb::db());
+        g_highestId = id;
         record->index = static_cast<std::uint32_t>(id);
         ++g_cache.count;
         return VELK_OK;

@@ -39,19 +39,9 @@ void forgetCaches() {
     }
 }
 
-std::int64_t FreshId(const char* moveSql, std::int64_t rowid, std::int64_t& highest) {
-    if (rowid > highest) {
-        highest = rowid;
-        return rowid;
-    }
-    // SQLite chose above every row there is, so every id above highest is free.
-    const std::int64_t fresh = highest + 1;
-    if (pcdb::changeOne(moveSql, [&](sqlite3_stmt* st) {
-            return sqlite3_bind_int64(st, 1, fresh) == SQLITE_OK && sqlite3_bind_int64(st, 2, rowid) == SQLITE_OK;
-        }) != VELK_OK)
-        return 0;
-    highest = fresh;
-    return fresh;
+bool BindNewId(sqlite3_stmt* st, int parameter, std::int64_t highest) {
+    return (highest > 0 ? sqlite3_bind_int64(st, parameter, highest + 1) : sqlite3_bind_null(st, parameter)) ==
+           SQLITE_OK;
 }
 
 _VELK_FIELD_SIZES fieldSizes() {

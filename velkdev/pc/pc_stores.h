@@ -15,6 +15,8 @@
 
 #include "velkdev/front/families.h"
 
+struct sqlite3_stmt;
+
 namespace velk::pc {
 
 MessageStore& messages();
@@ -27,23 +29,24 @@ _VELK_FIELD_SIZES fieldSizes();
 void setFieldSizes(const _VELK_FIELD_SIZES& sizes);
 void resetFieldSizes();
 
-// Drops what the stores keep of db.dat (counts, walks): the front calls it
-// when the store is opened or closed.
+// Drops what the stores keep of db.dat (counts, walks, the ids given out):
+// the front calls it when the store is opened, closed or restored.
 void forgetCaches();
 // Declared at namespace scope by each store: forget runs from forgetCaches()
 // and after a restore or a lost group of changes (pcdb::RestoreListener);
-// forgetIds only from forgetCaches(), so the ids given out while the store is
-// open are never given again, not even after a lost group took its rows back.
+// forgetIds only from forgetCaches(), so the ids given out are never given
+// again while the store holds the same contents, not even after a lost group
+// took its rows back.
 // Both run under pcdb::lock().
 struct Caches {
     explicit Caches(void (*forget)(), void (*forgetIds)() = nullptr);
 };
 
-// After an insert that let SQLite choose the row's id (rowid): an id above
-// every one given out before (highest), moving the row there with moveSql
-// ("UPDATE t SET id=?1 WHERE id=?2") when SQLite chose one again that a lost
-// group had used. 0 when the row could not be moved.
-std::int64_t FreshId(const char* moveSql, std::int64_t rowid, std::int64_t& highest);
+// Binds the id of a new row: NULL (SQLite's own choice) until this session
+// has given out an id, then one above the highest given out. SQLite would
+// choose that too, unless a lost group took its rows back: then it would
+// give their ids again.
+bool BindNewId(sqlite3_stmt* st, int parameter, std::int64_t highest);
 
 // Files a message the card received: a fresh index into record->index;
 // VELK_E_FULL when the store is full.
