@@ -115,6 +115,12 @@ using VelkCallComing = void (*)(const char* caller);
 using VelkZpasNotify = void (*)(const char* networkType);
 using VelkCsqNotify = void (*)(std::uint32_t signal);
 
+// Posted to the registered window, wParam 0 and lParam 0, when changes of
+// the computer store that had been reported as done were lost because their
+// commit failed (disk full, I/O error): what was read from storage 2 must be
+// read again. Ids given out are not given again all the same.
+inline constexpr UINT VELK_MSG_PC_STORE_LOST = 1536;
+
 // Life cycle. Velk_Startup chooses the backend (LINKORA_DEVICE, else the first
 // line of "device.conf" in the program folder, else "sim"; an unknown one gives
 // 7315), opens the computer store "db.dat" (a damaged one is kept aside and a

@@ -23,6 +23,12 @@ namespace {
 std::mutex g_life;                     // Velk_Startup / Velk_Shutdown
 std::atomic<Backend*> g_backend{nullptr};
 
+// Runs on whichever thread found the commit failed, so the window is told
+// directly rather than through the library thread, which may be stopping.
+pcdb::LossListener reportLoss([] {
+    if (HWND w = appWindow()) PostMessage(w, VELK_MSG_PC_STORE_LOST, 0, 0);
+});
+
 // Backends added by RegisterBackend, under g_life.
 std::map<QString, Backend*>& added() {
     static std::map<QString, Backend*> m;
@@ -197,5 +203,8 @@ VELK_API VELK_RESULT Velk_LoadDBFromFile(const char* path) {
     if (!path || !*path) return VELK_E_BAD_ARGUMENT;
     const QString source = paths::NativePath(QString::fromLocal8Bit(path));
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(velk::dbPath()).absoluteFilePath()) return VELK_OK;
-    return pcdb::restoreFrom(source);
+    const VELK_RESULT r = pcdb::restoreFrom(source);
+    // Other contents, other ids: the ones given out before mean nothing now.
+    if (r == VELK_OK) velk::pc::forgetCaches();
+    return r;
 }

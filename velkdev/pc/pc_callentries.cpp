@@ -37,10 +37,13 @@ bool knownKind(std::uint8_t kind) { return kind >= VELK_CALLS_MISSED && kind <= 
 std::int64_t g_counts[VELK_CALLS_DATA_LOG + 1] = {-1, -1, -1, -1, -1};
 void forgetCounts() { std::fill(std::begin(g_counts), std::end(g_counts), -1); }
 
-Caches caches([] {
-    g_cursor = Cursor{};
-    forgetCounts();
-});
+std::int64_t g_highestId = 0;  // of entries given out while the store is open
+Caches caches(
+    [] {
+        g_cursor = Cursor{};
+        forgetCounts();
+    },
+    [] { g_highestId = 0; });
 
 // Reads the entry after `afterId` of `kind` into entry; moves the cursor.
 VELK_RESULT readAfter(std::uint8_t kind, sqlite3_int64 afterId, _VELK_CALL_ENTRY* entry) {
@@ -114,11 +117,13 @@ public:
         copy.index = 0;
         bool ok = false;
         {
-            pcdb::Statement s("INSERT INTO pc_callentries(kind, record) VALUES(?1, ?2)");
+            pcdb::Statement s("INSERT INTO pc_callentries(id, kind, record) VALUES(?3, ?1, ?2)");
             ok = s.ok() && sqlite3_bind_int(s.get(), 1, kind) == SQLITE_OK &&
-                 pcdb::bindRecord(s.get(), 2, &copy, sizeof copy) && sqlite3_step(s.get()) == SQLITE_DONE;
+                 pcdb::bindRecord(s.get(), 2, &copy, sizeof copy) && BindNewId(s.get(), 3, g_highestId) &&
+                 sqlite3_step(s.get()) == SQLITE_DONE;
         }
-        const sqlite3_int64 id = sqlite3_last_insert_rowid(pcdb::db());
+        const std::int64_t id = sqlite3_last_insert_rowid(pcdb::db());
+        if (ok) g_highestId = id;
         std::uint32_t after = count + 1;
         // A call list keeps its newest entries only.
         if (ok && kind != VELK_CALLS_DATA_LOG && count + 1 > VELK_CALL_LIST_CAPACITY) {

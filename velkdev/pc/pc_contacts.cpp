@@ -33,7 +33,8 @@ struct Cache {
     std::int64_t count = -1;
 };
 Cache g_cache;
-Caches caches([] { g_cache = Cache{}; });
+std::int64_t g_highestId = 0;  // of contacts given out while the store is open
+Caches caches([] { g_cache = Cache{}; }, [] { g_highestId = 0; });
 
 VELK_RESULT contactCount(std::uint32_t* count) {
     if (g_cache.count < 0) {
@@ -119,11 +120,13 @@ public:
         if (count >= fieldSizes().contactCapacity) return VELK_E_FULL;
         _VELK_CONTACT_RECORD copy = *record;
         copy.index = 0;
-        if (VELK_RESULT r = pcdb::changeOne("INSERT INTO pc_contacts(record) VALUES(?1)", [&](sqlite3_stmt* st) {
-                return pcdb::bindRecord(st, 1, &copy, sizeof copy);
+        if (VELK_RESULT r = pcdb::changeOne("INSERT INTO pc_contacts(id, record) VALUES(?1, ?2)", [&](sqlite3_stmt* st) {
+                return BindNewId(st, 1, g_highestId) && pcdb::bindRecord(st, 2, &copy, sizeof copy);
             }))
             return r;
-        record->index = static_cast<std::uint32_t>(sqlite3_last_insert_rowid(pcdb::db()));
+        const std::int64_t id = sqlite3_last_insert_rowid(pcdb::db());
+        g_highestId = id;
+        record->index = static_cast<std::uint32_t>(id);
         ++g_cache.count;
         return VELK_OK;
     }

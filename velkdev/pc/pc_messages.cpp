@@ -2,6 +2,7 @@
 // 16-bit index. Bodies are kept as code-page text.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -28,7 +29,10 @@ struct Cache {
 Cache g_cache;
 
 // A restored store has other messages: a walk over the old ones ends.
-Caches caches([] { g_cache = Cache{}; });
+// The highest index given out while the store is open: a group of changes
+// that was lost takes its rows back, not their indexes.
+int g_highestIndex = 0;
+Caches caches([] { g_cache = Cache{}; }, [] { g_highestIndex = 0; });
 
 // A row as a record; a damaged row is skipped.
 bool readRow(sqlite3_stmt* st, Record* r) {
@@ -54,12 +58,16 @@ VELK_RESULT get(std::uint16_t index, Record* out) {
     return sqlite3_step(q.get()) == SQLITE_ROW && readRow(q.get(), out) ? VELK_OK : VELK_E_NO_ENTRY;
 }
 
+// Only the messages a walk lists count: a damaged row takes no room.
 int count() {
     if (g_cache.count >= 0) return g_cache.count;
-    pcdb::Statement q("SELECT COUNT(*) FROM pc_messages");
-    if (!q.ok() || sqlite3_step(q.get()) != SQLITE_ROW) return 0;
-    g_cache.count = sqlite3_column_int(q.get(), 0);
-    return g_cache.count;
+    pcdb::Statement q("SELECT record FROM pc_messages");
+    if (!q.ok()) return 0;
+    int n = 0;
+    Record r;
+    while (sqlite3_step(q.get()) == SQLITE_ROW) n += pcdb::readRecord(q.get(), 0, &r, sizeof r) ? 1 : 0;
+    g_cache.count = n;
+    return n;
 }
 
 void counted(int change) {
@@ -68,14 +76,14 @@ void counted(int change) {
 
 int capacity() { return static_cast<int>(fieldSizes().messageCapacity); }
 
-// The next index: one past the highest, or the lowest free one when the
-// 16-bit indexes are used up.
+// The next index: one past the highest stored or given out, or the lowest
+// free one when the 16-bit indexes are used up.
 int freeIndex() {
     int next = 0;
     {
         pcdb::Statement q("SELECT COALESCE(MAX(id), 0) FROM pc_messages");
         if (!q.ok() || sqlite3_step(q.get()) != SQLITE_ROW) return -1;
-        next = sqlite3_column_int(q.get(), 0) + 1;
+        next = std::max(sqlite3_column_int(q.get(), 0), g_highestIndex) + 1;
     }
     if (next <= 0xFFFF) return next;
     pcdb::Statement gap("SELECT a.id + 1 FROM pc_messages a WHERE a.id < 65535 AND NOT EXISTS "
@@ -97,6 +105,7 @@ VELK_RESULT insert(Record* r) {
             return sqlite3_bind_int(st, 1, index) == SQLITE_OK && pcdb::bindRecord(st, 2, r, sizeof *r);
         }))
         return res;
+    g_highestIndex = std::max(g_highestIndex, index);
     counted(+1);
     return VELK_OK;
 }
@@ -148,15 +157,18 @@ public:
         return VELK_OK;
     }
 
+    // A damaged row, never listed, can still be deleted by its index.
     VELK_RESULT DeleteMessage(std::uint16_t index, std::uint8_t) override {
         Guard g(pcdb::lock());
+        Record r;
+        const bool listed = get(index, &r) == VELK_OK;
         int changed = 0;
         if (VELK_RESULT r = pcdb::changeOne(
                 "DELETE FROM pc_messages WHERE id = ?",
                 [&](sqlite3_stmt* st) { return sqlite3_bind_int(st, 1, index) == SQLITE_OK; }, &changed))
             return r;
         if (changed == 0) return VELK_E_NO_ENTRY;
-        counted(-1);
+        if (listed) counted(-1);
         return VELK_OK;
     }
 

@@ -10,9 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "velkdev/front/families.h"
+
+struct sqlite3_stmt;
 
 namespace velk::pc {
 
@@ -26,15 +29,24 @@ _VELK_FIELD_SIZES fieldSizes();
 void setFieldSizes(const _VELK_FIELD_SIZES& sizes);
 void resetFieldSizes();
 
-// Drops what the stores keep of db.dat (counts, walks): the front calls it
-// when the store is opened or closed.
+// Drops what the stores keep of db.dat (counts, walks, the ids given out):
+// the front calls it when the store is opened, closed or restored.
 void forgetCaches();
 // Declared at namespace scope by each store: forget runs from forgetCaches()
-// and after a restore or a lost group of changes (pcdb::RestoreListener),
-// always under pcdb::lock().
+// and after a restore or a lost group of changes (pcdb::RestoreListener);
+// forgetIds only from forgetCaches(), so the ids given out are never given
+// again while the store holds the same contents, not even after a lost group
+// took its rows back.
+// Both run under pcdb::lock().
 struct Caches {
-    explicit Caches(void (*forget)());
+    explicit Caches(void (*forget)(), void (*forgetIds)() = nullptr);
 };
+
+// Binds the id of a new row: NULL (SQLite's own choice) until this session
+// has given out an id, then one above the highest given out. SQLite would
+// choose that too, unless a lost group took its rows back: then it would
+// give their ids again.
+bool BindNewId(sqlite3_stmt* st, int parameter, std::int64_t highest);
 
 // Files a message the card received: a fresh index into record->index;
 // VELK_E_FULL when the store is full.

@@ -27,6 +27,7 @@ constexpr int kSchemaVersion = 1;
 struct Declared {
     std::vector<std::pair<std::string, std::string>> schemas;
     std::vector<std::function<void()>> restoreListeners;
+    std::vector<std::function<void()>> lossListeners;
 };
 Declared& declared() {
     static Declared d;
@@ -115,6 +116,12 @@ void forgetCaches() {
     for (const auto& l : declared().restoreListeners) l();
 }
 
+// A group already reported as kept is gone: caches first, then the report.
+void groupLost() {
+    forgetCaches();
+    for (const auto& l : declared().lossListeners) l();
+}
+
 void armCommit() {
     std::lock_guard<std::mutex> g(g_committer.m);
     if (g_committer.due) return;
@@ -145,7 +152,7 @@ void commitGroup() {
         return;
     }
     std::fprintf(stderr, "db.dat: the last changes could not be kept: %s\n", sqlite3_errmsg(g_db));
-    forgetCaches();
+    groupLost();
 }
 
 void committerLoop() {
@@ -417,7 +424,7 @@ VELK_RESULT Change::keep() {
     --g_changeDepth;
     if (execOn(g_db, "RELEASE change")) return VELK_OK;
     // An error that ended the whole transaction took the group with it.
-    if (sqlite3_get_autocommit(g_db)) forgetCaches();
+    if (sqlite3_get_autocommit(g_db)) groupLost();
     return VELK_E_DATABASE;
 }
 
@@ -439,6 +446,10 @@ Schema::Schema(const char* name, const char* sql) { declared().schemas.emplace_b
 
 RestoreListener::RestoreListener(std::function<void()> listener) {
     declared().restoreListeners.push_back(std::move(listener));
+}
+
+LossListener::LossListener(std::function<void()> listener) {
+    declared().lossListeners.push_back(std::move(listener));
 }
 
 std::recursive_mutex& lock() {

@@ -45,6 +45,13 @@ struct RestoreListener {
     explicit RestoreListener(std::function<void()> listener);
 };
 
+// Runs (under lock(), after the restore listeners) when a group of changes
+// that had been reported as kept could not be committed and is gone, so the
+// loss can be reported. Not at closing: nothing is told after that.
+struct LossListener {
+    explicit LossListener(std::function<void()> listener);
+};
+
 std::recursive_mutex& lock();
 sqlite3* db();                      // null while closed
 // Runs statements without results; VELK_E_DATABASE on error, VELK_E_NOT_STARTED when closed.

@@ -1,16 +1,14 @@
 // The card model: its state, what it reports to the call families, and its
 // default capacities.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
+#include "velkdev/front/events.h"
 #include "velkdev/front/failures.h"
 #include "velkdev/front/field_sizes.h"
 #include "velkdev/pc/pc_stores.h"
 #include "velkdev/pc/pcdb.h"
 #include "velkdev/sim/card_model.h"
-#include "velkdev/front/events.h"
-#include "velkdev/front/timing.h"
 
 namespace sim {
 namespace {

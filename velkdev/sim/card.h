@@ -6,12 +6,14 @@
 // card lock first, then pcdb::lock(); never the other way round. Never call
 // a callback or SendMessage while holding the lock (see events.h).
 //
-// A family's call usually starts like this:
+// The front has already answered a failure injected for the call and checked
+// its pointers; a family's call on a card storage usually starts like this:
 //
 //   std::lock_guard g(sim::card().lock());
-//   if (VELK_RESULT f = sim::injectedFailure("Velk_LoadMessages")) return f;
 //   if (VELK_RESULT r = sim::card().requireStorage(storage)) return r;
 //   const auto sizes = sim::card().fieldSizes(storage);   // capacities
+//
+// The device family consults sim::injectedFailure itself.
 #pragma once
 
 #include <cstdint>
@@ -73,7 +75,7 @@ public:
 Card& card();
 
 // The failure set with velk_sim::FailNext(call, code) for this call name
-// ("Velk_LoadMessages"), consumed once; 0 when none is pending.
+// ("Velk_GetCsq"), consumed once; 0 when none is pending (front/failures.h).
 VELK_RESULT injectedFailure(const char* call);
 
 // Declare at namespace scope in a family's file to hear card events. The

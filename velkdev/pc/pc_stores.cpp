@@ -1,5 +1,7 @@
-// The computer store's limits (everything, five numbers, large capacities)
-// and the caches its stores keep.
+// The computer store's limits (everything, five numbers, large capacities),
+// the caches its stores keep and the ids they give out.
+#include <sqlite3.h>
+
 #include <mutex>
 #include <vector>
 
@@ -16,22 +18,30 @@ _VELK_FIELD_SIZES defaults() {
 
 std::mutex g_m;
 
-std::vector<void (*)()>& owners() {
-    static std::vector<void (*)()> o;
+std::vector<std::pair<void (*)(), void (*)()>>& owners() {
+    static std::vector<std::pair<void (*)(), void (*)()>> o;
     return o;
 }
 _VELK_FIELD_SIZES g_sizes = defaults();
 
 }  // namespace
 
-Caches::Caches(void (*forget)()) {
-    owners().push_back(forget);
+Caches::Caches(void (*forget)(), void (*forgetIds)()) {
+    owners().emplace_back(forget, forgetIds);
     pcdb::RestoreListener{forget};
 }
 
 void forgetCaches() {
     std::lock_guard<std::recursive_mutex> g(pcdb::lock());
-    for (auto forget : owners()) forget();
+    for (auto [forget, forgetIds] : owners()) {
+        forget();
+        if (forgetIds) forgetIds();
+    }
+}
+
+bool BindNewId(sqlite3_stmt* st, int parameter, std::int64_t highest) {
+    return (highest > 0 ? sqlite3_bind_int64(st, parameter, highest + 1) : sqlite3_bind_null(st, parameter)) ==
+           SQLITE_OK;
 }
 
 _VELK_FIELD_SIZES fieldSizes() {
