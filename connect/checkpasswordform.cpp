@@ -116,6 +116,8 @@ void TCheckPasswordForm::ImButton_OKClick() {
 
 void TCheckPasswordForm::ImButton_CancelClick() { done(2); }
 
+void TCheckPasswordForm::reject() { done(2); }
+
 void TCheckPasswordForm::paintEvent(QPaintEvent*) {
     QPainter p(this);
     skin::PaintWindowFrame(p, rect());
