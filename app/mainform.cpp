@@ -93,10 +93,13 @@ TMainform::TMainform(QWidget* parent) : QWidget(parent) {
     };
     UssdIsBusy = [] { return false; };
     // The settings menu carries the restore; it offers it by name.
-    RestoreFactorySettings = [] {
-        if (QWidget* menu = windows::Find("TSetMenuForm"))
-            if (menu->metaObject()->indexOfMethod("RestoreFactorySettings()") >= 0)
-                QMetaObject::invokeMethod(menu, "RestoreFactorySettings", Qt::DirectConnection);
+    FactoryRestoreAvailable = [] {
+        QWidget* menu = windows::Find("TSetMenuForm");
+        return menu && menu->metaObject()->indexOfMethod("RestoreFactorySettings()") >= 0;
+    };
+    RestoreFactorySettings = [this] {
+        if (FactoryRestoreAvailable())
+            QMetaObject::invokeMethod(windows::Find("TSetMenuForm"), "RestoreFactorySettings", Qt::DirectConnection);
     };
 
     Timer_StateRetry = new TTimer(this, "Timer_StateRetry", 5000, false, [this] { Timer_StateRetryTimer(); });
@@ -104,6 +107,7 @@ TMainform::TMainform(QWidget* parent) : QWidget(parent) {
     Timer_CPMS = new TTimer(this, "Timer_CPMS", 10000, false, [this] { Timer_CPMSTimer(); });
     GetCardSettingsTimer = new TTimer(this, "GetCardSettingsTimer", 3000, false, [this] { GetCardSettingsTimerTimer(); });
     Timer_Start = new TTimer(this, "Timer_Start", 10000, true, [this] { Timer_StartTimer(); });
+    RefreshTimer = new TTimer(this, "RefreshTimer", 5000, true, [this] { RefreshTimerTimer(); });
 
     dialogs_ = std::make_unique<TPasswordDialogs>([this] { return static_cast<int>(deviceState_); });
     buildWindow();
@@ -273,6 +277,7 @@ void TMainform::creationStep() {
     Label_Caption->setGeometry(ImImage_Title_Logo->geometry().right() + 1 + 5, 0, kWidth - 160, skin::kTitleHeight);
     // 2. The unlock item appears only when the card refuses the SIM's network.
     setTrayItem(static_cast<int>(TTrayIcon::Item::Unlock), false);
+    enableTrayItem(static_cast<int>(TTrayIcon::Item::FSettings), false);
     // 3. Texts.
     setTexts();
     // 4. Configuration files; "allconfig.ran" also hands the SMS settings to

@@ -66,6 +66,7 @@ void TMainform::deviceStateMessage(std::uint8_t c) {
         case 16: stateUnlock(true, generation); break;
         case 19: stateUnlock(false, generation); break;
         case 22: stateLockRefused(generation); break;
+        case 15: stateLockWait(generation); break;
         default: runStateAction(c); break;
         }
         if (!superseded(generation)) {
@@ -92,17 +93,21 @@ void TMainform::runStateAction(std::uint8_t c) {
     case 11: stateNetworkUp(); break;
     case 13: stateLockCheck(true); break;
     case 14: stateLockCheck(false); break;
-    case 15:
-        // The card reports its lock only a while after power-up: wait, ask again.
-        platform::Delay(3000);
-        postState(13);
-        break;
     case 17:
     case 18: postState(16); break;
     case 20:
     case 21: postState(19); break;
     default: break;  // 5 and unknown codes: nothing
     }
+}
+
+// The card reports its lock only a while after power-up: wait, ask again.
+// The wait handles messages; a state handled meanwhile (the card went, the
+// system suspended) stands, and the lock is not asked after it.
+void TMainform::stateLockWait(unsigned generation) {
+    platform::Delay(3000);
+    if (superseded(generation)) return;
+    postState(13);
 }
 
 void TMainform::notifyWindows(std::uint8_t c) {
@@ -450,6 +455,10 @@ void TMainform::Timer_CPMSTimer() {
         Timer_CPMS->SetEnabled(false);
         postState(12);
     }
+}
+
+void TMainform::RefreshTimerTimer() {
+    if (status_) status_->RepaintStatusLine();
 }
 
 void TMainform::GetCardSettingsTimerTimer() {

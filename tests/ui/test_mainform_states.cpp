@@ -44,7 +44,8 @@ TEST_F(MainformTest, TimersHaveTheirIntervalsAndStartStopped) {
         int interval;
         bool running;
     } cases[] = {{f.Timer_StateRetry, 5000, false},   {f.SimBusyTimer, 3000, false}, {f.Timer_CPMS, 10000, false},
-                 {f.GetCardSettingsTimer, 3000, false}, {f.Timer_Start, 10000, true}};
+                 {f.GetCardSettingsTimer, 3000, false}, {f.Timer_Start, 10000, true},
+                 {f.RefreshTimer, 5000, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.t->Interval(), c.interval) << c.t->objectName().toStdString();
         EXPECT_EQ(c.t->Enabled(), c.running) << c.t->objectName().toStdString();
@@ -357,6 +358,52 @@ TEST_F(MainformTest, UnknownLockStatusIsAskedAgainEveryThreeSeconds) {
     Pump();
     EXPECT_EQ(TakeStates(), (States{2, 3, 6, 13, 15, 13, 15, 13, 11, 12}));
     EXPECT_EQ(delays, (std::vector<int>{3000, 3000}));
+}
+
+TEST_F(MainformTest, CardGoneDuringTheLockWaitLeavesNoCard) {
+    velk_sim::SetLockSupported(true);
+    struct Case {
+        const char* what;
+        std::function<void()> during;   // handled inside the wait
+    } cases[] = {
+        {"card removed",
+         [this] {
+             velk_sim::RemoveCard();
+             SendMessage(form_->Handle(), UM_DEVICE_STATE, 1, 0);
+         }},
+        {"system suspended", [this] { SendMessage(form_->Handle(), 536, 4, 0); }},
+    };
+    for (const Case& c : cases) {
+        bool once = false;
+        platform::SetDelayHook([&](int) {
+            if (once) return;
+            once = true;
+            c.during();
+        });
+        Create();
+        velk_sim::SetLock(5, "");
+        Pump();
+        const States s = TakeStates();
+        EXPECT_EQ(form_->GetDeviceState(), 1) << c.what;
+        EXPECT_EQ(std::count(s.begin(), s.end(), 13), 1) << c.what << ": the lock was asked again after the wait";
+        EXPECT_EQ(form_->Status()->Image_Netcard->Index(), 0) << c.what;
+        form_.reset();
+        platform::SetDelayHook({});
+        velk_sim::ResetScenario();
+        velk_sim::SetInstantTiming(true);
+        velk_sim::SetLockSupported(true);
+    }
+}
+
+TEST_F(MainformTest, FactoryItemStaysOffWithoutARestore) {
+    restoreAvailable_ = false;
+    TMainform& f = Start();
+    ASSERT_EQ(f.GetDeviceState(), 12);
+    Post(UM_DATA_STATE, 0);
+    Post(UM_CALL_STATE, 0);
+    f.EnableTrayCommands();
+    EXPECT_TRUE(ItemShown(Item::FSettings));
+    EXPECT_FALSE(Tray().ItemEnabled(Item::FSettings));
 }
 
 TEST_F(MainformTest, UnlockWindowResultsDriveTheMachine) {
