@@ -13,6 +13,7 @@
 #include "app/messagebox.h"
 #include "core/strings.h"
 #include "platform/codepage.h"
+#include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "velkdev/velkdev.h"
 #include "widgets/imagebutton.h"
@@ -59,7 +60,8 @@ TUI_UnlockNetFrm::TUI_UnlockNetFrm(QWidget* owner) : QDialog(owner, Qt::Frameles
                                  "QLineEdit#Edit_Password { font-size: 11pt; font-family: monospace; }")
                       .arg(skin::kAccentDark.name(), skin::kMuted.name()));
 
-    background_ = QImage(paths::NativePath(paths::InFolder(QStringLiteral("\\resource\\image\\UI_UnlockForm.jpg"))));
+    // Decoded by the program's own JPEG reader: Qt's image plugin may be absent.
+    background_ = platform::LoadJpeg(paths::NativePath(paths::InFolder(QStringLiteral("\\resource\\image\\UI_UnlockForm.jpg"))));
 
     Label_Title = new TTitleStrip(this, "Label_Title");
     Label_Title->setGeometry(0, 0, kWidth, skin::kTitleHeight);
