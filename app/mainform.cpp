@@ -280,13 +280,15 @@ void TMainform::creationStep() {
     enableTrayItem(static_cast<int>(TTrayIcon::Item::FSettings), false);
     // 3. Texts.
     setTexts();
-    // 4. Configuration files; "allconfig.ran" also hands the SMS settings to
-    // the card, before the library is started.
+    // 4. Configuration files. Reading "allconfig.ran" offers the SMS settings
+    // to the card, but the library refuses calls until it is started.
     LoadAllSettings();
     profiles::LoadDefault();
     profiles::LoadFactory();
     // 5 to 8. The library and the business core, the callbacks, this window.
     const std::uint16_t started = BL_Startup(0, 400, 0);
+    // Now the card can take the SMS centre, validity and report choices.
+    if (started == 0) PassSmsConfigToCard();
     g_mainHandle.store(Handle());
     Velk_SetCallBackMeStateChanged(onMeStateChanged, 0);
     BL_RegisterWindow(Handle(), 0);

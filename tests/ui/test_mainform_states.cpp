@@ -5,6 +5,7 @@
 #include "tests/ui/test_mainform_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/allsettings.h"
 #include "platform/delay.h"
@@ -35,6 +36,23 @@ TEST_F(MainformTest, NormalStartReachesReady) {
     EXPECT_EQ(f.Timer_Start->Interval(), 10000);
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainformTest, StoredSmsSettingsReachTheCardAtStart) {
+    ASSERT_FALSE(ResetAllSettings());
+    AllSettings& a = AllSettingsRecord();
+    std::strcpy(a.smsCentre, "+8613800100500");
+    std::memcpy(a.smsValidity, "2", 2);
+    std::memcpy(a.smsReport, "0", 2);
+    a.smsStore = '2';
+    ASSERT_EQ(SaveAllSettings(), 0);
+    std::memset(&a, 0, sizeof a);
+    Start();
+    const _VELK_SMS_CONFIG c = velk_sim::GetSmsConfig();
+    EXPECT_STREQ(c.centre, "+8613800100500");
+    EXPECT_EQ(c.validity, '2');
+    EXPECT_EQ(c.statusReport, 1);
+    EXPECT_EQ(c.store, '2');
 }
 
 TEST_F(MainformTest, TimersHaveTheirIntervalsAndStartStopped) {
