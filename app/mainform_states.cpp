@@ -372,6 +372,10 @@ void TMainform::pinEntered(WPARAM code) {
         } else if (r == VELK_E_BLOCKED) {
             ShowMessageBox(this, GetString(1034), 2);
             postState(6);
+        } else if (r == VELK_E_BAD_ARGUMENT) {
+            // Refused before the card counted an attempt: asked again.
+            ShowMessageBox(this, GetString(1175), 2);
+            postState(6);
         }
     } else if (code == 102) {
         setEnabled(true);
@@ -400,6 +404,9 @@ void TMainform::pukEntered(WPARAM code) {
                 postState(6);
             } else if (r == VELK_E_BLOCKED) {
                 ShowMessageBox(this, GetString(1054), 2);
+                postState(6);
+            } else if (r == VELK_E_BAD_ARGUMENT) {
+                ShowMessageBox(this, GetString(1175), 2);
                 postState(6);
             }
         } else {

@@ -19,6 +19,7 @@
 #include "widgets/imagebutton.h"
 #include "widgets/skin.h"
 #include "widgets/titlestrip.h"
+#include "widgets/validatededit.h"
 
 namespace {
 constexpr int kWidth = 580;
@@ -116,6 +117,8 @@ void TUI_UnlockNetFrm::OkButtonClick() {
     const QString code = Edit_Password->text();
     if (code.isEmpty()) ShowMessageBox(this, GetString(1159), 2);
     else if (code.size() < kCodeLength) ShowMessageBox(this, GetString(1160), 2);
+    // Each try the card counts is one of its five: refuse what cannot be a code.
+    else if (!validated::IsDigitsText(code)) ShowMessageBox(this, GetString(1176), 2);
     else accept();
 }
 

@@ -118,6 +118,8 @@ extern const LanguageText kLanguageTexts[] = {
     {1172, "Internet connection active"},  // tray hint: connected
     {1173, "No network signal"},  // tray hint: network up without signal
     {1174, " attempt(s) left"},  // follows the number of attempts left
+    {1175, "The card did not accept the code: a PIN or PUK is made of digits only. Please enter it again."},  // PIN/PUK refused as malformed
+    {1176, "The unlock code is made of digits only. Please check the code and type it again; no attempt was used."},  // unlock code with letters
     {2001, "Inbox"},  // SMS box button and list caption: inbox
     {2002, "Sent"},  // SMS box button and list caption: sent box
     {2003, "Drafts"},  // SMS box button and list caption: drafts

@@ -270,6 +270,45 @@ TEST_F(MainformTest, ThirdWrongPinBlocksAndThePukWithANewPinOpensTheSim) {
     EXPECT_EQ(form_->Dialogs().NewPin(), nullptr);
 }
 
+TEST_F(MainformTest, ACodeTheCardCallsMalformedIsToldAndAskedAgain) {
+    for (bool puk : {false, true}) {
+        Create();
+        velk_sim::RequirePin("1234", "12345678");
+        Pump();
+        if (puk) {
+            PostState(9);
+            modalAnswer_ = [](QDialog* d) {
+                auto* dlg = static_cast<TPasswordDlg*>(d);
+                dlg->Edit_Password1->setText(QStringLiteral("4321"));
+                dlg->Edit_Password2->setText(QStringLiteral("4321"));
+                return int(QDialog::Accepted);
+            };
+        }
+        TPasswordDlg* dlg = puk ? form_->Dialogs().Puk() : form_->Dialogs().Pin();
+        ASSERT_NE(dlg, nullptr) << puk;
+        const velk_sim::PinCounters before = velk_sim::GetPinCounters();
+        TakeStates();
+        velk_sim::FailNext("Velk_SetPin", VELK_E_BAD_ARGUMENT);
+        dlg->Edit_Password1->setText(puk ? QStringLiteral("12345678") : QStringLiteral("1234"));
+        dlg->ImButton_OKClick();
+        Pump();
+        EXPECT_EQ(BoxesWith(1175), 1) << puk;
+        const States s = TakeStates();
+        ASSERT_FALSE(s.empty()) << puk;
+        EXPECT_EQ(s.front(), 6) << puk << ": the check runs again";
+        // The SIM still wants its PIN: the PIN dialog asks again.
+        EXPECT_EQ(form_->GetDeviceState(), 8) << puk;
+        EXPECT_NE(form_->Dialogs().Pin(), nullptr) << puk;
+        EXPECT_EQ(velk_sim::GetPinCounters().pinLeft, before.pinLeft) << puk;
+        EXPECT_EQ(velk_sim::GetPinCounters().pukLeft, before.pukLeft) << puk;
+        form_.reset();
+        boxes_.clear();
+        modalAnswer_ = nullptr;
+        velk_sim::ResetScenario();
+        velk_sim::SetInstantTiming(true);
+    }
+}
+
 TEST_F(MainformTest, RefusedCodesLeaveTheSimLocked) {
     struct Case {
         const char* name;
