@@ -309,10 +309,12 @@ void TMainform::stateReady(unsigned generation) {
     ModemPara para;
     const std::optional<bool> read = DefaultModemPara(&para);
     if (read.has_value()) {
-        if (*read) {
-            Velk_SetModemPara(para.pdpType.constData(), para.apn.constData(), para.pdpAddress.constData());
-        } else {
-            ShowMessageBox(this, GetString(1018) + QStringLiteral("defaultcfg.ran"), 2);
+        // A profile the card cannot take (an APN over 99 bytes) is told, not
+        // passed over in silence.
+        const bool refused = *read && Velk_SetModemPara(para.pdpType.constData(), para.apn.constData(),
+                                                        para.pdpAddress.constData()) == VELK_E_BAD_ARGUMENT;
+        if (!*read || refused) {
+            ShowMessageBox(this, refused ? GetString(3165) : GetString(1018) + QStringLiteral("defaultcfg.ran"), 2);
             // The box ran a nested loop: a newer state (the card gone, say)
             // may have been handled; then this one is over.
             if (superseded(generation)) return;

@@ -217,7 +217,23 @@ bool TSet_netpopbase::CheckInputs() {
         refuse(3059);
         return false;
     }
+    // The card refuses a longer APN; the scrambling a longer credential.
+    if (Radio_manul_APN->isChecked() && bytes(Edit_manual_APN->text()).size() > profiles::kMaxApnBytes) {
+        refuse(3162);
+        return false;
+    }
+    if (Check_Save->isChecked() && (bytes(Edit_user_name->text()).size() > profiles::kMaxCredentialBytes ||
+                                    bytes(Edit_password->text()).size() > profiles::kMaxCredentialBytes)) {
+        refuse(3161);
+        return false;
+    }
     return true;
+}
+
+QString TSet_netpopbase::StoredName() const {
+    ProfileRecord r{};
+    profiles::SetField(r.name, bytes(Edit_filename->text()));
+    return text(r.name, sizeof r.name);
 }
 
 ProfileRecord TSet_netpopbase::BuildRecord(bool emptyForZero) const {
@@ -304,7 +320,7 @@ void TSet_netpopform::FormShow() {
 
 void TSet_netpopform::OkButtonClick() {
     if (!CheckInputs()) return;
-    if (ListNames.contains(Edit_filename->text())) {
+    if (ListNames.contains(StoredName())) {
         refuse(3060);
         return;
     }
@@ -366,7 +382,7 @@ void TSet_netpopeditform::LoadRecord(const ProfileRecord& r, bool readOnly) {
 
 void TSet_netpopeditform::OkButtonClick() {
     if (!CheckInputs()) return;
-    const QString trimmed = Edit_filename->text().trimmed();
+    const QString trimmed = StoredName().trimmed();
     const QString oldName = text(OldRecord.name, sizeof OldRecord.name);
     for (const QString& n : ListNames) {
         if (n != oldName && n == trimmed) {

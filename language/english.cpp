@@ -306,6 +306,11 @@ extern const LanguageText kLanguageTexts[] = {
     {3158, "Alternative band"},  // band 1
     {3159, "Band"},  // network page: band group
     {3160, "Delete the selected profile?"},  // profile delete question
+    {3161, "The user name or password is too long to be stored: at most 103 letters and digits, or 51 Chinese characters. Please shorten it."},  // profile dialog and credentials prompt: credential too long
+    {3162, "The APN is too long for the data card: at most 99 letters and digits, or 49 Chinese characters. Please shorten it."},  // profile dialog: APN too long
+    {3163, "The path of this sound file is too long to be stored. Please choose a file in a folder with a shorter path."},  // sound page: path over 999 bytes
+    {3164, "The path of this sound file contains characters that cannot be stored. Please choose a file whose folder and name use other characters."},  // sound page: characters outside the code page
+    {3165, "The data card did not accept the APN of the default connection profile. Please check the APN in the profile."},  // APN refused by the card
     {4001, "PC"},  // phonebook name: PC
     {4002, "Data card"},  // phonebook name: card memory
     {4003, "SIM"},  // phonebook name: SIM

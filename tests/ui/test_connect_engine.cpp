@@ -534,6 +534,28 @@ TEST_F(CredentialsPrompt, EveryWayOfDismissingThePromptButOkDialsNothing) {
     }
 }
 
+TEST_F(CredentialsPrompt, CredentialsTooLongToStoreAreRefusedAndNothingIsDialled) {
+    const auto before = files::ReadAll(profiles::ConfigPath());
+    bool stayedOpen = false;
+    TCheckPasswordForm::SetResponder([&](TCheckPasswordForm& f) {
+        f.setResult(-1);
+        f.Edit_username->setText(QString(60, QChar(0x4E2D)));   // 120 bytes
+        f.Edit_password->setText("pw");
+        f.CheckBox_Save->setChecked(true);
+        f.ImButton_OKClick();
+        stayedOpen = f.result() == -1;
+        f.ImButton_CancelClick();
+        return f.result();
+    });
+    click();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(Shown(Text(3161)));
+    EXPECT_EQ(state(), TData_connectform::Idle);
+    EXPECT_EQ(dialup_sim::ConnectionCount(), 0);
+    EXPECT_EQ(files::ReadAll(profiles::ConfigPath()), before);
+    EXPECT_EQ(profiles::Field(profiles::CurrentProfile().saveFlag), "0");
+}
+
 TEST_F(CredentialsPrompt, OkWithNothingTypedWritesNothingAndCancelDialsNothing) {
     const auto before = files::ReadAll(profiles::ConfigPath());
     TCheckPasswordForm::SetResponder([](TCheckPasswordForm& f) {

@@ -720,6 +720,18 @@ TEST_F(MainformTest, DefaultProfileReachesTheCardInState12) {
     EXPECT_EQ(velk_sim::GetModemPara().pdpType, "IP");
 }
 
+TEST_F(MainformTest, AnApnTheCardRefusesIsToldInState12) {
+    Create();
+    form_->DefaultModemPara = [](TMainform::ModemPara* p) -> std::optional<bool> {
+        p->pdpType = "IP";
+        p->apn = QByteArray(100, 'a');
+        return true;
+    };
+    Pump();
+    EXPECT_EQ(BoxesWith(3165), 1);
+    EXPECT_EQ(form_->GetDeviceState(), 12);
+}
+
 // --- calls and connections ---------------------------------------------------------
 
 TEST_F(MainformTest, CallDialledInState11StopsTheStoragePollUntilItEnds) {
