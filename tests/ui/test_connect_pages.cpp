@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -112,6 +113,27 @@ TEST_F(ProfilePages, ADamagedFileDisablesTheButtonsAndListsOnlyWholeRecords) {
     boxes_.clear();
     page->FormShow();
     EXPECT_TRUE(Shown(Text(3050)));
+}
+
+TEST_F(ProfilePages, DialogShowsWholeCaptionsAndPlacesTheAddressInputs) {
+    for (TSet_netpopbase* d : {static_cast<TSet_netpopbase*>(add), static_cast<TSet_netpopbase*>(edit)}) {
+        const std::string name = d->objectName().toStdString();
+        EXPECT_EQ(d->PrimaryDns->parentWidget(), d->DnsPanel) << name;
+        EXPECT_EQ(d->PrimaryDns->geometry(), QRect(88, 10, 120, 21)) << name;
+        EXPECT_EQ(d->AlternateDns->geometry(), QRect(88, 42, 120, 21)) << name;
+        EXPECT_EQ(d->PdpAddress->parentWidget(), d->PdpPanel) << name;
+        EXPECT_EQ(d->PdpAddress->geometry(), QRect(56, 10, 120, 21)) << name;
+        // Every caption fits its control and stays inside the dialog.
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            QString caption;
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
+            if (auto* l = qobject_cast<QLabel*>(w)) caption = l->text();
+            if (caption.isEmpty() || w->objectName().isEmpty()) continue;
+            EXPECT_LE(w->sizeHint().width(), w->width()) << name << " " << w->objectName().toStdString();
+            const QRect inDialog(w->mapTo(d, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(d->rect().contains(inDialog)) << name << " " << w->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(ProfilePages, AddChecksItsInputsInOrder) {
