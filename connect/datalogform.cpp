@@ -59,9 +59,11 @@ TDataLogForm::TDataLogForm(QWidget* parent) : QWidget(parent) {
     ListViewDataLog->setSortingEnabled(false);
     ListViewDataLog->header()->setSectionsClickable(true);
     ListViewDataLog->header()->setStretchLastSection(false);
-    // A report view with grid lines between the cells.
+    // A report view with grid lines between the cells; the compact type of a
+    // report lets a whole date and time fit its 118-pixel column.
     ListViewDataLog->setStyleSheet(
-        QStringLiteral("QTreeView::item { border-right: 1px solid %1; border-bottom: 1px solid %1; }")
+        QStringLiteral("QTreeView, QHeaderView::section { font-family: 'DejaVu Sans Condensed', sans-serif; font-size: 8pt; }"
+                       "QTreeView::item { padding: 0 1px; border-right: 1px solid %1; border-bottom: 1px solid %1; }")
             .arg(skin::kBorder.name()));
     const int widths[] = {0, 103, 118, 118, 80, 92, 92};
     for (int c = 0; c < 7; ++c) ListViewDataLog->setColumnWidth(c, widths[c]);
