@@ -19,7 +19,7 @@
 
 namespace {
 constexpr int kWidth = 520;
-constexpr int kHeight = 464;
+constexpr int kHeight = 440;
 const QString kZero = QStringLiteral("0.0.0.0");
 
 std::function<int(TSet_netpopbase&)>& responder() {
@@ -77,14 +77,14 @@ TSet_netpopbase::TSet_netpopbase(QWidget* owner, const char* name)
     Edit_password->setMaxLength(100);
     Edit_password->setEchoMode(QLineEdit::Password);
     // Its caption is a whole sentence: it gets the dialog's full width.
-    Check_Ask = make<QCheckBox>(this, "Check_Ask", QRect(L, 360, kWidth - 2 * L, 22));
+    Check_Ask = make<QCheckBox>(this, "Check_Ask", QRect(L, 352, kWidth - 2 * L, 22));
 
-    auto* pdpTypeLabel = make<QLabel>(this, "Label_PdpType", QRect(L, 292, 104, 22));
-    Radio_IP_PDP = make<QRadioButton>(this, "Radio_IP_PDP", QRect(L + 108, 292, 54, 22));
-    Radio_PPP_PDP = make<QRadioButton>(this, "Radio_PPP_PDP", QRect(L + 166, 292, 64, 22));
-    auto* authLabel = make<QLabel>(this, "Label_Auth", QRect(L, 320, 104, 22));
-    Radio_PAP = make<QRadioButton>(this, "Radio_PAP", QRect(L + 108, 320, 54, 22));
-    Radio_CHAP = make<QRadioButton>(this, "Radio_CHAP", QRect(L + 166, 320, 64, 22));
+    auto* pdpTypeLabel = make<QLabel>(this, "Label_PdpType", QRect(L, 268, 104, 22));
+    Radio_IP_PDP = make<QRadioButton>(this, "Radio_IP_PDP", QRect(L + 108, 268, 54, 22));
+    Radio_PPP_PDP = make<QRadioButton>(this, "Radio_PPP_PDP", QRect(L + 166, 268, 64, 22));
+    auto* authLabel = make<QLabel>(this, "Label_Auth", QRect(L, 298, 104, 22));
+    Radio_PAP = make<QRadioButton>(this, "Radio_PAP", QRect(L + 108, 298, 54, 22));
+    Radio_CHAP = make<QRadioButton>(this, "Radio_CHAP", QRect(L + 166, 298, 64, 22));
 
     Radio_auto_APN = make<QRadioButton>(this, "Radio_auto_APN", QRect(R, 36, W, 22));
     Radio_manul_APN = make<QRadioButton>(this, "Radio_manul_APN", QRect(R, 58, W, 22));
@@ -290,7 +290,7 @@ void TSet_netpopbase::paintEvent(QPaintEvent*) {
     QPainter p(this);
     skin::PaintWindowFrame(p, rect());
     p.setPen(QPen(skin::kAccentLight, 1));
-    p.drawLine(QPointF(262, 40), QPointF(262, 350));
+    p.drawLine(QPointF(262, 40), QPointF(262, 340));
 }
 
 // --- add ----------------------------------------------------------------------
