@@ -1,7 +1,7 @@
 // English texts of every string id, sorted by id, one line each.
 //
-// Bands: 1-21 common buttons and words, 1001-1174 main window, start-up and
-// device states, 2001-2070 SMS, 3001-3160 settings pages, 4001-4081
+// Bands: 1-21 common buttons and words, 1001-1176 main window, start-up and
+// device states, 2001-2070 SMS, 3001-3165 settings pages, 4001-4081
 // phonebook, 5001-5048 calls, 6001-6050 data connection and its log,
 // 7001-7022 call records, 8001-8023 SIM toolkit, 9001-9013 USSD.
 //
