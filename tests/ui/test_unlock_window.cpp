@@ -256,6 +256,12 @@ TEST_F(UnlockTest, BackgroundPictureFromTheProgramFolder) {
     damaged.close();
     TUI_UnlockNetFrm g(nullptr);
     EXPECT_FALSE(g.HasBackgroundPicture());
+
+    // The picture goes through the program's JPEG reader, not whatever image
+    // reader recognises the bytes: another format under the name is no picture.
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    TUI_UnlockNetFrm h(nullptr);
+    EXPECT_FALSE(h.HasBackgroundPicture());
 }
 
 }  // namespace
