@@ -305,7 +305,8 @@ void TMainform::creationStep() {
 void TMainform::destructionStep() {
     if (destroyed_) return;
     destroyed_ = true;
-    for (TTimer* t : {Timer_StateRetry, SimBusyTimer, Timer_CPMS, GetCardSettingsTimer, Timer_Start}) t->SetEnabled(false);
+    for (TTimer* t : {Timer_StateRetry, SimBusyTimer, Timer_CPMS, GetCardSettingsTimer, Timer_Start, RefreshTimer})
+        t->SetEnabled(false);
     if (TTrayIcon* tray = Tray()) tray->Remove();
     // The library's threads must not post to a window that is going.
     g_mainHandle.store(nullptr);
