@@ -103,10 +103,13 @@ TMainform::TMainform(QWidget* parent) : QWidget(parent) {
     };
     UssdIsBusy = [] { return false; };
     // The settings menu carries the restore; it offers it by name.
-    RestoreFactorySettings = [] {
-        if (QWidget* menu = windows::Find("TSetMenuForm"))
-            if (menu->metaObject()->indexOfMethod("RestoreFactorySettings()") >= 0)
-                QMetaObject::invokeMethod(menu, "RestoreFactorySettings", Qt::DirectConnection);
+    FactoryRestoreAvailable = [] {
+        QWidget* menu = windows::Find("TSetMenuForm");
+        return menu && menu->metaObject()->indexOfMethod("RestoreFactorySettings()") >= 0;
+    };
+    RestoreFactorySettings = [this] {
+        if (FactoryRestoreAvailable())
+            QMetaObject::invokeMethod(windows::Find("TSetMenuForm"), "RestoreFactorySettings", Qt::DirectConnection);
     };
 
     Timer_StateRetry = new TTimer(this, "Timer_StateRetry", 5000, false, [this] { Timer_StateRetryTimer(); });
@@ -114,6 +117,7 @@ TMainform::TMainform(QWidget* parent) : QWidget(parent) {
     Timer_CPMS = new TTimer(this, "Timer_CPMS", 10000, false, [this] { Timer_CPMSTimer(); });
     GetCardSettingsTimer = new TTimer(this, "GetCardSettingsTimer", 3000, false, [this] { GetCardSettingsTimerTimer(); });
     Timer_Start = new TTimer(this, "Timer_Start", 10000, true, [this] { Timer_StartTimer(); });
+    RefreshTimer = new TTimer(this, "RefreshTimer", 5000, true, [this] { RefreshTimerTimer(); });
 
     dialogs_ = std::make_unique<TPasswordDialogs>([this] { return static_cast<int>(deviceState_); });
     buildWindow();
@@ -283,15 +287,18 @@ void TMainform::creationStep() {
     Label_Caption->setGeometry(ImImage_Title_Logo->geometry().right() + 1 + 5, 0, kWidth - 160, skin::kTitleHeight);
     // 2. The unlock item appears only when the card refuses the SIM's network.
     setTrayItem(static_cast<int>(TTrayIcon::Item::Unlock), false);
+    enableTrayItem(static_cast<int>(TTrayIcon::Item::FSettings), false);
     // 3. Texts.
     setTexts();
-    // 4. Configuration files; "allconfig.ran" also hands the SMS settings to
-    // the card, before the library is started.
+    // 4. Configuration files. Reading "allconfig.ran" offers the SMS settings
+    // to the card, but the library refuses calls until it is started.
     LoadAllSettings();
     profiles::LoadDefault();
     profiles::LoadFactory();
     // 5 to 8. The library and the business core, the callbacks, this window.
     const std::uint16_t started = BL_Startup(0, 400, 0);
+    // Now the card can take the SMS centre, validity and report choices.
+    if (started == 0) PassSmsConfigToCard();
     // The USSD copy handed to ourselves is freed too if the window goes first.
     SetPayloadFree(UM_USSD_HANDOFF, [](WPARAM, LPARAM l) { delete[] reinterpret_cast<std::uint8_t*>(l); });
     g_mainHandle.store(Handle());
@@ -317,7 +324,8 @@ void TMainform::pcStoreNoticeMessage() {
 void TMainform::destructionStep() {
     if (destroyed_) return;
     destroyed_ = true;
-    for (TTimer* t : {Timer_StateRetry, SimBusyTimer, Timer_CPMS, GetCardSettingsTimer, Timer_Start}) t->SetEnabled(false);
+    for (TTimer* t : {Timer_StateRetry, SimBusyTimer, Timer_CPMS, GetCardSettingsTimer, Timer_Start, RefreshTimer})
+        t->SetEnabled(false);
     if (TTrayIcon* tray = Tray()) tray->Remove();
     // The library's threads must not post to a window that is going.
     g_mainHandle.store(nullptr);

@@ -115,6 +115,7 @@ public:
     TTimer* Timer_CPMS = nullptr;            // 10000, polls the SIM's message storage
     TTimer* GetCardSettingsTimer = nullptr;  // 3000, retries the capacities in state 12
     TTimer* Timer_Start = nullptr;           // 10000, running: closes the splash, shows this window
+    TTimer* RefreshTimer = nullptr;          // 5000, running: repaints the status line
     int SimBusyTries() const { return simBusyTries_; }
 
     // --- handlers (callable as the event would) ----------------------------
@@ -122,6 +123,7 @@ public:
     void SimBusyTimerTimer();
     void Timer_CPMSTimer();
     void GetCardSettingsTimerTimer();
+    void RefreshTimerTimer();
     // Shows this window and closes the splash (Timer_Start, or early at a
     // PIN or PUK request); does nothing once it has run.
     void Timer_StartTimer();
@@ -175,6 +177,8 @@ public:
     std::function<bool()> UssdIsBusy;
     // The settings menu's restore of factory settings.
     std::function<void()> RestoreFactorySettings;
+    // Whether anything carries out the restore; the tray item is off otherwise.
+    std::function<bool()> FactoryRestoreAvailable;
 
     // Called when a confirmed close has let the window go (the program ends).
     std::function<void()> OnClosed;
@@ -221,6 +225,7 @@ private:
     void stateLockCheck(bool online);
     void stateUnlock(bool online, unsigned generation);
     void stateLockRefused(unsigned generation);
+    void stateLockWait(unsigned generation);
     void pinEntered(WPARAM code);
     void pukEntered(WPARAM code);
     void simEvent(WPARAM event);

@@ -43,6 +43,8 @@ void TMainform::setTrayItem(int item, bool visible) {
 }
 
 void TMainform::enableTrayItem(int item, bool enabled) {
+    // The factory-settings item stays off while nothing carries out the restore.
+    if (static_cast<Item>(item) == Item::FSettings && enabled && !FactoryRestoreAvailable()) enabled = false;
     if (TTrayIcon* t = Tray()) t->SetItemEnabled(static_cast<Item>(item), enabled);
 }
 

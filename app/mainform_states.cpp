@@ -66,6 +66,7 @@ void TMainform::deviceStateMessage(std::uint8_t c) {
         case 16: stateUnlock(true, generation); break;
         case 19: stateUnlock(false, generation); break;
         case 22: stateLockRefused(generation); break;
+        case 15: stateLockWait(generation); break;
         default: runStateAction(c); break;
         }
         if (!superseded(generation)) {
@@ -92,17 +93,21 @@ void TMainform::runStateAction(std::uint8_t c) {
     case 11: stateNetworkUp(); break;
     case 13: stateLockCheck(true); break;
     case 14: stateLockCheck(false); break;
-    case 15:
-        // The card reports its lock only a while after power-up: wait, ask again.
-        platform::Delay(3000);
-        postState(13);
-        break;
     case 17:
     case 18: postState(16); break;
     case 20:
     case 21: postState(19); break;
     default: break;  // 5 and unknown codes: nothing
     }
+}
+
+// The card reports its lock only a while after power-up: wait, ask again.
+// The wait handles messages; a state handled meanwhile (the card went, the
+// system suspended) stands, and the lock is not asked after it.
+void TMainform::stateLockWait(unsigned generation) {
+    platform::Delay(3000);
+    if (superseded(generation)) return;
+    postState(13);
 }
 
 void TMainform::notifyWindows(std::uint8_t c) {
@@ -304,10 +309,12 @@ void TMainform::stateReady(unsigned generation) {
     ModemPara para;
     const std::optional<bool> read = DefaultModemPara(&para);
     if (read.has_value()) {
-        if (*read) {
-            Velk_SetModemPara(para.pdpType.constData(), para.apn.constData(), para.pdpAddress.constData());
-        } else {
-            ShowMessageBox(this, GetString(1018) + QStringLiteral("defaultcfg.ran"), 2);
+        // A profile the card cannot take (an APN over 99 bytes) is told, not
+        // passed over in silence.
+        const bool refused = *read && Velk_SetModemPara(para.pdpType.constData(), para.apn.constData(),
+                                                        para.pdpAddress.constData()) == VELK_E_BAD_ARGUMENT;
+        if (!*read || refused) {
+            ShowMessageBox(this, refused ? GetString(3165) : GetString(1018) + QStringLiteral("defaultcfg.ran"), 2);
             // The box ran a nested loop: a newer state (the card gone, say)
             // may have been handled; then this one is over.
             if (superseded(generation)) return;
@@ -367,6 +374,10 @@ void TMainform::pinEntered(WPARAM code) {
         } else if (r == VELK_E_BLOCKED) {
             ShowMessageBox(this, GetString(1034), 2);
             postState(6);
+        } else if (r == VELK_E_BAD_ARGUMENT) {
+            // Refused before the card counted an attempt: asked again.
+            ShowMessageBox(this, GetString(1175), 2);
+            postState(6);
         }
     } else if (code == 102) {
         setEnabled(true);
@@ -395,6 +406,9 @@ void TMainform::pukEntered(WPARAM code) {
                 postState(6);
             } else if (r == VELK_E_BLOCKED) {
                 ShowMessageBox(this, GetString(1054), 2);
+                postState(6);
+            } else if (r == VELK_E_BAD_ARGUMENT) {
+                ShowMessageBox(this, GetString(1175), 2);
                 postState(6);
             }
         } else {
@@ -450,6 +464,10 @@ void TMainform::Timer_CPMSTimer() {
         Timer_CPMS->SetEnabled(false);
         postState(12);
     }
+}
+
+void TMainform::RefreshTimerTimer() {
+    if (status_) status_->RepaintStatusLine();
 }
 
 void TMainform::GetCardSettingsTimerTimer() {

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include "core/strings.h"
@@ -143,7 +145,12 @@ void TMessageBoxForm::SetText(const QString& text) {
         MessageMemo->hide();
     } else {
         MessageMemo->setPlainText(text);
-        MessageMemo->setAlignment(Qt::AlignCenter);
+        // Every paragraph centred, not only the one the cursor is in.
+        QTextCursor all(MessageMemo->document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat centred;
+        centred.setAlignment(Qt::AlignCenter);
+        all.mergeBlockFormat(centred);
         MessageMemo->show();
         MessageStrLabel->hide();
     }
@@ -171,6 +178,13 @@ void TMessageBoxForm::OkButtonClick() {
 }
 
 void TMessageBoxForm::CancleImButtonClick() { done(2); }
+
+void TMessageBoxForm::reject() {
+    // A notice or question closed through the window system answers as its
+    // close image does; the non-modal boxes just close.
+    if (mode_ == QLatin1String("MSG_BUTTON_SINGLE") || mode_ == QLatin1String("MSG_BUTTON_DOUBLE")) done(2);
+    else QDialog::reject();
+}
 
 void TMessageBoxForm::ImImage_CloseClick() {
     if (mode_ == QLatin1String("MSG_BUTTON_NOMODAL") || mode_ == QLatin1String("MSG_NONE_MODAL")) OkButtonClick();

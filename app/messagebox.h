@@ -42,6 +42,8 @@ public:
     TImageButton* ImImage_Close;
 
     void SetText(const QString& text);
+    // Escape or the window system's close: result 2 for the modal modes.
+    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -94,7 +94,7 @@ void TPasswordDlg::build() {
         return l;
     };
     auto makeEdit = [this](const char* name, int top) {
-        auto* e = new TValidatedEdit(this, name, validated::IsInt32Text);
+        auto* e = new TValidatedEdit(this, name, validated::IsDigitsText);
         e->setEchoMode(QLineEdit::Password);
         e->setMaxLength(kMaxCode);
         e->setGeometry(kLeft, top, kFieldWidth, kEditHeight);

@@ -182,8 +182,11 @@ void TMediaPlayer::ended(sound::End how) {
     } else if (how == sound::End::Failed) {
         // The device gave up while playing: nothing sounds any more, so no
         // priority may be held that would refuse the next sound.
+        const QString failed = FileName;
+        const int priority = Tag;
         FileName.clear();
         Tag = 0;
         backend_->Beep();
+        if (OnFailed) OnFailed(failed, priority);
     }
 }

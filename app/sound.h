@@ -94,6 +94,9 @@ public:
     QString FileName;
 
     sound::Backend& Backend() const { return *backend_; }
+    // A playback that had started failed later (the device could not decode
+    // the file): the file as given and its priority, after the beep.
+    std::function<void(const QString& file, int priority)> OnFailed;
 
 private:
     int stop();

@@ -136,6 +136,11 @@ TStatusDisplay::TStatusDisplay(QWidget* parent) : QWidget(parent) {
     Timer_UpdateTrayHint = new TTimer(this, "Timer_UpdateTrayHint", kTrayHintMs, true, [this] { UpdateTrayHint(); });
 
     MediaPlayer_Main = new TMediaPlayer(this);
+    // Reported from inside the player's own notification: retried afterwards.
+    MediaPlayer_Main->OnFailed = [this](const QString& file, int priority) {
+        QMetaObject::invokeMethod(
+            this, [this, file, priority] { eventSoundFailed(file, priority); }, Qt::QueuedConnection);
+    };
     TrayIcon_Main = new TTrayIcon(this);
 }
 
@@ -473,13 +478,7 @@ void TStatusDisplay::ShowIncomingCall(const QString& number, std::uint8_t update
     QByteArray name;
     if (!GetEventSound(SOUND_INCOMING_CALL, &name))
         ShowMessageBox(mainWindow(), GetString(1018) + QStringLiteral("allconfig.ran"), 2);
-    if (!name.isEmpty() && MediaPlayer_Main->Tag != 3) {
-        if (PlaySound(codepage::ToQString(name), 3) == 2) {
-            ResetEventSound(SOUND_INCOMING_CALL);
-            GetEventSound(SOUND_INCOMING_CALL, &name);
-            if (!name.isEmpty()) PlaySound(codepage::ToQString(name), 3);
-        }
-    }
+    if (!name.isEmpty() && MediaPlayer_Main->Tag != 3) startEventSound(SOUND_INCOMING_CALL, 3, name);
 
     QWidget* main = mainWindow();
     if ((main->isMinimized() || !main->isVisible()) && !callNotice_ && host.makeNotice) {
@@ -551,12 +550,36 @@ void TStatusDisplay::PlayEventSound(int event, int priority) {
         ShowMessageBox(mainWindow(), GetString(1018) + QStringLiteral("allconfig.ran"), 2);
         return;
     }
-    if (name.isEmpty()) return;
-    if (PlaySound(codepage::ToQString(name), priority) != 2) return;
-    // The chosen file would not play: back to the event's own sound, once.
+    if (!name.isEmpty()) startEventSound(event, priority, name);
+}
+
+void TStatusDisplay::startEventSound(int event, int priority, const QByteArray& name) {
+    const QString file = codepage::ToQString(name);
+    eventSound_ = {};
+    if (PlaySound(file, priority) != 2) {
+        eventSound_ = {event, false, file};
+        return;
+    }
+    playDefaultSound(event, priority);
+}
+
+// The chosen file would not play: back to the event's own sound, once.
+void TStatusDisplay::playDefaultSound(int event, int priority) {
+    eventSound_ = {};
     ResetEventSound(event);
+    QByteArray name;
     GetEventSound(event, &name);
-    if (!name.isEmpty()) PlaySound(codepage::ToQString(name), priority);
+    if (name.isEmpty()) return;
+    const QString file = codepage::ToQString(name);
+    if (PlaySound(file, priority) != 2) eventSound_ = {event, true, file};
+}
+
+// The player found only while decoding that the file is no sound it can play.
+void TStatusDisplay::eventSoundFailed(const QString& file, int priority) {
+    const EventSoundPlaying failed = eventSound_;
+    eventSound_ = {};
+    if (failed.event == 0 || failed.isDefault || failed.file != file) return;
+    playDefaultSound(failed.event, priority);
 }
 
 // --- tray hint ----------------------------------------------------------------------------

@@ -209,6 +209,18 @@ private:
     void setNetworkType(const QString& text);
     void placeNotice(QDialog* notice, int extraRows);
     void layoutLine();
+    // Plays an event's stored sound; a file that fails, at once or later
+    // while the player decodes it, falls back to the event's default once.
+    void startEventSound(int event, int priority, const QByteArray& name);
+    void playDefaultSound(int event, int priority);
+    void eventSoundFailed(const QString& file, int priority);
+
+    // The event sound playing now, for the fallback of a late failure.
+    struct EventSoundPlaying {
+        int event = 0;
+        bool isDefault = false;
+        QString file;
+    } eventSound_;
 
     std::uint8_t hasService_ = 0;
     std::uint8_t ringing_ = 0;

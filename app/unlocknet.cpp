@@ -13,11 +13,13 @@
 #include "app/messagebox.h"
 #include "core/strings.h"
 #include "platform/codepage.h"
+#include "platform/jpeg.h"
 #include "platform/paths.h"
 #include "velkdev/velkdev.h"
 #include "widgets/imagebutton.h"
 #include "widgets/skin.h"
 #include "widgets/titlestrip.h"
+#include "widgets/validatededit.h"
 
 namespace {
 constexpr int kWidth = 580;
@@ -59,7 +61,8 @@ TUI_UnlockNetFrm::TUI_UnlockNetFrm(QWidget* owner) : QDialog(owner, Qt::Frameles
                                  "QLineEdit#Edit_Password { font-size: 11pt; font-family: monospace; }")
                       .arg(skin::kAccentDark.name(), skin::kMuted.name()));
 
-    background_ = QImage(paths::NativePath(paths::InFolder(QStringLiteral("\\resource\\image\\UI_UnlockForm.jpg"))));
+    // Decoded by the program's own JPEG reader: Qt's image plugin may be absent.
+    background_ = platform::LoadJpeg(paths::NativePath(paths::InFolder(QStringLiteral("\\resource\\image\\UI_UnlockForm.jpg"))));
 
     Label_Title = new TTitleStrip(this, "Label_Title");
     Label_Title->setGeometry(0, 0, kWidth, skin::kTitleHeight);
@@ -114,6 +117,8 @@ void TUI_UnlockNetFrm::OkButtonClick() {
     const QString code = Edit_Password->text();
     if (code.isEmpty()) ShowMessageBox(this, GetString(1159), 2);
     else if (code.size() < kCodeLength) ShowMessageBox(this, GetString(1160), 2);
+    // Each try the card counts is one of its five: refuse what cannot be a code.
+    else if (!validated::IsDigitsText(code)) ShowMessageBox(this, GetString(1176), 2);
     else accept();
 }
 

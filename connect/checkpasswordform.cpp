@@ -92,6 +92,11 @@ void TCheckPasswordForm::ImButton_OKClick() {
     const std::string save = CheckBox_Save->isChecked() ? "1" : "0";
     const std::string user = bytes(Edit_username);
     const std::string password = bytes(Edit_password);
+    // Longer credentials cannot be stored; the prompt stays open to shorten them.
+    if (user.size() > profiles::kMaxCredentialBytes || password.size() > profiles::kMaxCredentialBytes) {
+        ShowMessageBox(this, GetString(3161), 2);
+        return;
+    }
     char scUser[104], scPassword[104];
     profiles::Scramble(user, scUser);
     profiles::Scramble(password, scPassword);
@@ -115,6 +120,8 @@ void TCheckPasswordForm::ImButton_OKClick() {
 }
 
 void TCheckPasswordForm::ImButton_CancelClick() { done(2); }
+
+void TCheckPasswordForm::reject() { done(2); }
 
 void TCheckPasswordForm::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -30,6 +30,8 @@ public:
 
     void ImButton_OKClick();
     void ImButton_CancelClick();
+    // Escape and the window manager's close end the prompt as Cancel does.
+    void reject() override;
 
     // Tests answer the prompt without a modal loop: the responder gets the
     // prompt (to fill and press its buttons) and returns its result.

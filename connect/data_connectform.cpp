@@ -212,8 +212,9 @@ void TData_connectform::connectSequence() {
     dialdata::SavedProfileName() = dialdata::Limit(profiles::Field(p.name), dialdata::kMaxSavedName);
 
     if (profiles::Field(p.askFlag) == "1") {
+        // Only OK dials: whatever else ends the prompt keeps the line down.
         TCheckPasswordForm prompt(this);
-        if (prompt.exec() == 2) return;
+        if (prompt.exec() != 1) return;
     }
 
     const auto modem = driverkeys::FriendlyName();
@@ -342,15 +343,17 @@ LRESULT TData_connectform::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             suppressError_ = true;
             if (conn_) hangUp();
         } else if (wParam == dialup::CS_Connected) {
-            // Only a dial in progress can connect: a late event after a
-            // cancel (or after the dial already ended) is ignored.
-            if (state_ == Dialling) {
+            // A cancel ignores the link coming up. Anything else follows it,
+            // also a dial the device state forced to idle meanwhile; an event
+            // for a link that is no longer up (it ended already) is stale.
+            if (state_ != Cancelling && statusConnected(conn_)) {
                 setState(Connected);
-                if (conn_) watchers_.push_back(TGetDisconnetcNotify::Start(conn_, Handle()));
+                startWatcher();
             }
         } else if (wParam == dialup::CS_Disconnected) {
             setState(Idle);
             startCleanup();
+            forgetEndedConnection();
         }
         return 0;
     }
@@ -377,10 +380,28 @@ LRESULT TData_connectform::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         setState(Idle);
         startCleanup();
+        conn_ = 0;
         return 0;
     }
     default: return MessageTarget::WndProc(msg, wParam, lParam);
     }
+}
+
+void TData_connectform::startWatcher() {
+    if (!conn_) return;
+    // Watchers that have reported are gone from the list; one per connection.
+    watchers_.erase(std::remove_if(watchers_.begin(), watchers_.end(), [](const auto& w) { return w->Finished(); }),
+                    watchers_.end());
+    for (const auto& w : watchers_)
+        if (w->Connection() == conn_) return;
+    watchers_.push_back(TGetDisconnetcNotify::Start(conn_, Handle()));
+}
+
+void TData_connectform::forgetEndedConnection() {
+    if (!conn_) return;
+    dialup::ConnStatus st;
+    const std::uint32_t r = dialup::Current().GetConnectStatus(conn_, &st);
+    if (r == dialup::ERR_INVALID_HANDLE || (r == 0 && st.state == dialup::CS_Disconnected)) conn_ = 0;
 }
 
 void TData_connectform::hangUp() {
@@ -638,6 +659,8 @@ void TData_connectform::DeviceStateChanged(std::uint8_t code) {
     if (code == 1 || code == 7 || code == 10) {
         setState(Idle);
         startCleanup();
+        // A dial still under way keeps its handle: it may still come up.
+        forgetEndedConnection();
         ImButtonConnect->setEnabled(false);
     } else if (code == 2) {
         if (const auto key = driverkeys::DriverClassKey()) driverClassKey_ = *key;

@@ -43,6 +43,7 @@ public:
     dialup::HCONN ConnectionHandle() const { return conn_; }
     const TLinkStats& Stats() const { return stats_; }
     const QString& DriverClassKey() const { return driverClassKey_; }
+    std::size_t WatcherCount() const { return watchers_.size(); }
 
     // Clock seams (tests): milliseconds like GetTickCount, local time.
     std::function<std::uint32_t()> TickCount;
@@ -92,6 +93,10 @@ private:
     void setState(std::uint8_t s);
     void drawState(std::uint8_t s);
     void hangUp();
+    // One disconnection watcher per connection; finished ones are dropped.
+    void startWatcher();
+    // Clears the handle once its connection has ended.
+    void forgetEndedConnection();
     bool sample();
     void showStatistics();
     void hideStatistics();

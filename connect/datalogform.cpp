@@ -48,7 +48,7 @@ TDataLogForm::TDataLogForm(QWidget* parent) : QWidget(parent) {
 
     ListViewDataLog = new QTreeWidget(this);
     ListViewDataLog->setObjectName(QStringLiteral("ListViewDataLog"));
-    ListViewDataLog->setGeometry(14, 12, kWidth - 28, 222);
+    ListViewDataLog->setGeometry(10, 12, kWidth - 20, 222);
     ListViewDataLog->setColumnCount(7);
     ListViewDataLog->setRootIsDecorated(false);
     ListViewDataLog->setUniformRowHeights(true);
@@ -59,7 +59,13 @@ TDataLogForm::TDataLogForm(QWidget* parent) : QWidget(parent) {
     ListViewDataLog->setSortingEnabled(false);
     ListViewDataLog->header()->setSectionsClickable(true);
     ListViewDataLog->header()->setStretchLastSection(false);
-    const int widths[] = {0, 92, 138, 138, 66, 90, 72};
+    // A report view with grid lines between the cells; the compact type of a
+    // report lets a whole date and time fit its 118-pixel column.
+    ListViewDataLog->setStyleSheet(
+        QStringLiteral("QTreeView, QHeaderView::section { font-family: 'DejaVu Sans Condensed', sans-serif; font-size: 8pt; }"
+                       "QTreeView::item { padding: 0 1px; border-right: 1px solid %1; border-bottom: 1px solid %1; }")
+            .arg(skin::kBorder.name()));
+    const int widths[] = {0, 103, 118, 118, 80, 92, 92};
     for (int c = 0; c < 7; ++c) ListViewDataLog->setColumnWidth(c, widths[c]);
     ListViewDataLog->setColumnHidden(0, true);
     connect(ListViewDataLog->header(), &QHeaderView::sectionClicked, this, [this](int c) { ColumnClick(c); });

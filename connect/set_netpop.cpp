@@ -19,7 +19,7 @@
 
 namespace {
 constexpr int kWidth = 520;
-constexpr int kHeight = 428;
+constexpr int kHeight = 440;
 const QString kZero = QStringLiteral("0.0.0.0");
 
 std::function<int(TSet_netpopbase&)>& responder() {
@@ -76,14 +76,15 @@ TSet_netpopbase::TSet_netpopbase(QWidget* owner, const char* name)
     Edit_password = make<QLineEdit>(this, "Edit_password", QRect(L, 224, W, 24));
     Edit_password->setMaxLength(100);
     Edit_password->setEchoMode(QLineEdit::Password);
-    Check_Ask = make<QCheckBox>(this, "Check_Ask", QRect(L, 256, W + 20, 22));
+    // Its caption is a whole sentence: it gets the dialog's full width.
+    Check_Ask = make<QCheckBox>(this, "Check_Ask", QRect(L, 352, kWidth - 2 * L, 22));
 
-    auto* pdpTypeLabel = make<QLabel>(this, "Label_PdpType", QRect(L, 292, 104, 22));
-    Radio_IP_PDP = make<QRadioButton>(this, "Radio_IP_PDP", QRect(L + 108, 292, 54, 22));
-    Radio_PPP_PDP = make<QRadioButton>(this, "Radio_PPP_PDP", QRect(L + 166, 292, 64, 22));
-    auto* authLabel = make<QLabel>(this, "Label_Auth", QRect(L, 320, 104, 22));
-    Radio_PAP = make<QRadioButton>(this, "Radio_PAP", QRect(L + 108, 320, 54, 22));
-    Radio_CHAP = make<QRadioButton>(this, "Radio_CHAP", QRect(L + 166, 320, 64, 22));
+    auto* pdpTypeLabel = make<QLabel>(this, "Label_PdpType", QRect(L, 268, 104, 22));
+    Radio_IP_PDP = make<QRadioButton>(this, "Radio_IP_PDP", QRect(L + 108, 268, 54, 22));
+    Radio_PPP_PDP = make<QRadioButton>(this, "Radio_PPP_PDP", QRect(L + 166, 268, 64, 22));
+    auto* authLabel = make<QLabel>(this, "Label_Auth", QRect(L, 298, 104, 22));
+    Radio_PAP = make<QRadioButton>(this, "Radio_PAP", QRect(L + 108, 298, 54, 22));
+    Radio_CHAP = make<QRadioButton>(this, "Radio_CHAP", QRect(L + 166, 298, 64, 22));
 
     Radio_auto_APN = make<QRadioButton>(this, "Radio_auto_APN", QRect(R, 36, W, 22));
     Radio_manul_APN = make<QRadioButton>(this, "Radio_manul_APN", QRect(R, 58, W, 22));
@@ -93,22 +94,30 @@ TSet_netpopbase::TSet_netpopbase(QWidget* owner, const char* name)
 
     Radio_auto_DNS = make<QRadioButton>(this, "Radio_auto_DNS", QRect(R, 136, W, 22));
     Radio_manual_DNS = make<QRadioButton>(this, "Radio_manual_DNS", QRect(R, 158, W, 22));
-    // The address inputs sit 120 x 21 in their panels, with room for the
-    // captions on their left.
-    DnsPanel = make<QFrame>(this, "DnsPanel", QRect(R - 8, 180, 242, 70));
-    Label_PrimaryDns = make<QLabel>(DnsPanel, "Label_PrimaryDns", QRect(8, 12, 108, 18));
+    // The address inputs sit 120 x 21 in their panels, DNS at x 88 and the
+    // PDP address at x 56, both ending at the same right edge. Their captions
+    // belong to the dialog, right-aligned before the inputs, so a longer
+    // caption is never cut by the panel.
+    const int inputRight = kWidth - 12;
+    const int captionWidth = inputRight - 120 - 4 - R;
+    DnsPanel = make<QFrame>(this, "DnsPanel", QRect(inputRight - 120 - 88, 180, 88 + 120, 70));
     PrimaryDns = new TIPAddressEdit(DnsPanel, "PrimaryDns");
-    PrimaryDns->setGeometry(116, 10, 120, 21);
-    Label_AlternateDns = make<QLabel>(DnsPanel, "Label_AlternateDns", QRect(8, 44, 108, 18));
+    PrimaryDns->setGeometry(88, 10, 120, 21);
     AlternateDns = new TIPAddressEdit(DnsPanel, "AlternateDns");
-    AlternateDns->setGeometry(116, 42, 120, 21);
+    AlternateDns->setGeometry(88, 42, 120, 21);
+    Label_PrimaryDns = make<QLabel>(this, "Label_PrimaryDns", QRect(R, 180 + 11, captionWidth, 18));
+    Label_AlternateDns = make<QLabel>(this, "Label_AlternateDns", QRect(R, 180 + 43, captionWidth, 18));
 
     Radio_auto_PDP = make<QRadioButton>(this, "Radio_auto_PDP", QRect(R, 256, W, 22));
     Radio_manual_PDP = make<QRadioButton>(this, "Radio_manual_PDP", QRect(R, 278, W, 22));
-    PdpPanel = make<QFrame>(this, "PdpPanel", QRect(R - 8, 300, 242, 40));
-    Label_PdpAddress = make<QLabel>(PdpPanel, "Label_PdpAddress", QRect(8, 12, 108, 18));
+    PdpPanel = make<QFrame>(this, "PdpPanel", QRect(inputRight - 120 - 56, 300, 56 + 120, 40));
     PdpAddress = new TIPAddressEdit(PdpPanel, "PdpAddress");
-    PdpAddress->setGeometry(116, 10, 120, 21);
+    PdpAddress->setGeometry(56, 10, 120, 21);
+    Label_PdpAddress = make<QLabel>(this, "Label_PdpAddress", QRect(R, 300 + 11, captionWidth, 18));
+    for (QLabel* l : {Label_PrimaryDns, Label_AlternateDns, Label_PdpAddress}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->raise();
+    }
 
     OkButton = new TImageButton(this, "OkButton");
     OkButton->setGeometry(kWidth - 212, kHeight - 48, 92, 30);
@@ -217,7 +226,23 @@ bool TSet_netpopbase::CheckInputs() {
         refuse(3059);
         return false;
     }
+    // The card refuses a longer APN; the scrambling a longer credential.
+    if (Radio_manul_APN->isChecked() && bytes(Edit_manual_APN->text()).size() > profiles::kMaxApnBytes) {
+        refuse(3162);
+        return false;
+    }
+    if (Check_Save->isChecked() && (bytes(Edit_user_name->text()).size() > profiles::kMaxCredentialBytes ||
+                                    bytes(Edit_password->text()).size() > profiles::kMaxCredentialBytes)) {
+        refuse(3161);
+        return false;
+    }
     return true;
+}
+
+QString TSet_netpopbase::StoredName() const {
+    ProfileRecord r{};
+    profiles::SetField(r.name, bytes(Edit_filename->text()));
+    return text(r.name, sizeof r.name);
 }
 
 ProfileRecord TSet_netpopbase::BuildRecord(bool emptyForZero) const {
@@ -265,7 +290,7 @@ void TSet_netpopbase::paintEvent(QPaintEvent*) {
     QPainter p(this);
     skin::PaintWindowFrame(p, rect());
     p.setPen(QPen(skin::kAccentLight, 1));
-    p.drawLine(QPointF(262, 40), QPointF(262, height() - 60));
+    p.drawLine(QPointF(262, 40), QPointF(262, 340));
 }
 
 // --- add ----------------------------------------------------------------------
@@ -304,7 +329,7 @@ void TSet_netpopform::FormShow() {
 
 void TSet_netpopform::OkButtonClick() {
     if (!CheckInputs()) return;
-    if (ListNames.contains(Edit_filename->text())) {
+    if (ListNames.contains(StoredName())) {
         refuse(3060);
         return;
     }
@@ -366,7 +391,7 @@ void TSet_netpopeditform::LoadRecord(const ProfileRecord& r, bool readOnly) {
 
 void TSet_netpopeditform::OkButtonClick() {
     if (!CheckInputs()) return;
-    const QString trimmed = Edit_filename->text().trimmed();
+    const QString trimmed = StoredName().trimmed();
     const QString oldName = text(OldRecord.name, sizeof OldRecord.name);
     for (const QString& n : ListNames) {
         if (n != oldName && n == trimmed) {

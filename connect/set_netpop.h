@@ -72,8 +72,11 @@ public:
     void FollowSaveChoice();
 
 protected:
-    // Checks 1 to 4 (APN, DNS, PDP address, empty name); false after a message.
+    // Checks 1 to 4 (APN, DNS, PDP address, empty name), then what the
+    // record and the card can hold; false after a message.
     bool CheckInputs();
+    // The name as the record keeps it: cut to its field on a character boundary.
+    QString StoredName() const;
     // The record the dialog shows; emptyForZero stores "0.0.0.0" as an empty text.
     ProfileRecord BuildRecord(bool emptyForZero) const;
     void refuse(unsigned id);

@@ -122,7 +122,8 @@ void TSet_netsub::ListBoxFileNameClick() {
 void TSet_netsub::passModemParameters() {
     if (host::DeviceState() != 12) return;
     const auto m = profiles::ModemParametersOf(profiles::CurrentProfile());
-    Velk_SetModemPara(m.pdpType.c_str(), m.apn.c_str(), m.pdpAddress.c_str());
+    if (Velk_SetModemPara(m.pdpType.c_str(), m.apn.c_str(), m.pdpAddress.c_str()) == VELK_E_BAD_ARGUMENT)
+        ShowMessageBox(this, GetString(3165), 2);
 }
 
 void TSet_netsub::AddButtonClick() {

@@ -106,5 +106,8 @@ int ResetEventSound(int event) {
     if (!soundOf(file, event)) return 0;
     if (!readFile(file)) return 0;
     setSoundName(*soundOf(file, event), event);
-    return writeFile(file) ? 1 : 0;
+    if (!writeFile(file)) return 0;
+    // The record in memory too, or its next save would bring the old name back.
+    setSoundName(*soundOf(g_settings, event), event);
+    return 1;
 }

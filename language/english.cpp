@@ -1,7 +1,7 @@
 // English texts of every string id, sorted by id, one line each.
 //
 // Bands: 1-21 common buttons and words, 1001-1181 main window, start-up and
-// device states, 2001-2070 SMS, 3001-3160 settings pages, 4001-4081
+// device states, 2001-2070 SMS, 3001-3165 settings pages, 4001-4081
 // phonebook, 5001-5048 calls, 6001-6050 data connection and its log,
 // 7001-7022 call records, 8001-8023 SIM toolkit, 9001-9013 USSD.
 //
@@ -118,6 +118,8 @@ extern const LanguageText kLanguageTexts[] = {
     {1172, "Internet connection active"},  // tray hint: connected
     {1173, "No network signal"},  // tray hint: network up without signal
     {1174, " attempt(s) left"},  // follows the number of attempts left
+    {1175, "The card did not accept the code: a PIN or PUK is made of digits only. Please enter it again."},  // PIN/PUK refused as malformed
+    {1176, "The unlock code is made of digits only. Please check the code and type it again; no attempt was used."},  // unlock code with letters
     {1180, "The computer store db.dat was damaged. It was kept as %1 and a new, empty store was started."},  // start-up: damaged store set aside; %1 the kept file's name
     {1181, "The computer store db.dat could not be opened. Messages, contacts and call records on this computer cannot be used until the next start."},  // start-up: no computer store this run
     {2001, "Inbox"},  // SMS box button and list caption: inbox
@@ -306,6 +308,11 @@ extern const LanguageText kLanguageTexts[] = {
     {3158, "Alternative band"},  // band 1
     {3159, "Band"},  // network page: band group
     {3160, "Delete the selected profile?"},  // profile delete question
+    {3161, "The user name or password is too long to be stored: at most 103 letters and digits, or 51 Chinese characters. Please shorten it."},  // profile dialog and credentials prompt: credential too long
+    {3162, "The APN is too long for the data card: at most 99 letters and digits, or 49 Chinese characters. Please shorten it."},  // profile dialog: APN too long
+    {3163, "The path of this sound file is too long to be stored. Please choose a file in a folder with a shorter path."},  // sound page: path over 999 bytes
+    {3164, "The path of this sound file contains characters that cannot be stored. Please choose a file whose folder and name use other characters."},  // sound page: characters outside the code page
+    {3165, "The data card did not accept the APN of the default connection profile. Please check the APN in the profile."},  // APN refused by the card
     {4001, "PC"},  // phonebook name: PC
     {4002, "Data card"},  // phonebook name: card memory
     {4003, "SIM"},  // phonebook name: SIM

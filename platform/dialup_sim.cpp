@@ -59,8 +59,16 @@ struct Sim {
     Clock::time_point lastSave;
 };
 
+void modemChanged();
+
 Sim& sim() {
     static Sim s;
+    // The link runs over the card's modem: it follows the card's driver keys.
+    static const bool following = [] {
+        registry::AddChangeListener(modemChanged);
+        return true;
+    }();
+    (void)following;
     return s;
 }
 
@@ -142,6 +150,8 @@ void forgetAll(Sim& s, std::vector<std::shared_ptr<Event>>* toSignal) {
     s.cv.notify_all();
 }
 
+void endLostLinks(Sim& s, std::vector<std::shared_ptr<Event>>* toSignal);
+
 // Reads the kept state: the connection that ran on while Linkora was closed.
 void load(Sim& s) {
     const auto data = files::ReadAll(statePath());
@@ -180,6 +190,9 @@ void load(Sim& s) {
     c->sent = o["sent"].toDouble();
     c->received = o["received"].toDouble();
     s.conns[c->handle] = c;
+    // The card went away while Linkora was closed: so did the link.
+    std::vector<std::shared_ptr<Event>> none;
+    endLostLinks(s, &none);
 }
 
 // The state belongs to the program folder: a new folder starts afresh.
@@ -210,6 +223,26 @@ void endConnection(Sim& s, HCONN h, std::vector<std::shared_ptr<Event>>* toSigna
     if (wasUp) save(s);
 }
 
+// A card that goes away takes its link with it: once the driver keys no
+// longer name the modem a connection runs on, that connection ends.
+void endLostLinks(Sim& s, std::vector<std::shared_ptr<Event>>* toSignal) {
+    const std::string modem = modemName();
+    std::vector<HCONN> lost;
+    for (const auto& [h, c] : s.conns)
+        if (c->connected && c->deviceName != modem) lost.push_back(h);
+    for (HCONN h : lost) endConnection(s, h, toSignal);
+}
+
+void modemChanged() {
+    Sim& s = sim();
+    std::vector<std::shared_ptr<Event>> sig;
+    {
+        std::lock_guard g(s.m);
+        endLostLinks(s, &sig);
+    }
+    signalAll(sig);
+}
+
 int stepDelay(const Sim& s, std::uint32_t step) {
     if (s.instant) return 0;
     switch (step) {
@@ -233,18 +266,24 @@ void runDial(std::shared_ptr<Conn> c, HWND notifier, UINT message, std::uint32_t
         std::unique_lock g(s.m);
         s.cv.wait_for(g, std::chrono::milliseconds(stepDelay(s, step)), [&] { return c->gone; });
         if (c->gone) return;
-        if (failCode && step == failureStep(failCode)) {
-            c->state = step;
-            c->error = failCode;
-            g.unlock();
-            PostMessage(notifier, message, step, static_cast<LPARAM>(failCode));
-            return;
-        }
         if (step == CS_Connected) {
             // A release given before the dial got here still counts.
             s.cv.wait(g, [&] { return c->gone || !s.hold || s.releases > 0; });
             if (c->gone) return;
             if (s.hold) --s.releases;
+        }
+        // The modem going away fails the dial at the step it has reached.
+        const bool lost = c->deviceName != modemName();
+        if (lost || (failCode && step == failureStep(failCode))) {
+            const std::uint32_t code = lost ? ERR_PORT_NOT_AVAILABLE : failCode;
+            // A dial that fails never reaches the connected state.
+            if (step != CS_Connected) c->state = step;
+            c->error = code;
+            g.unlock();
+            PostMessage(notifier, message, step, static_cast<LPARAM>(code));
+            return;
+        }
+        if (step == CS_Connected) {
             c->connected = true;
             c->connectedAt = c->lastTraffic = Clock::now();
             save(s);

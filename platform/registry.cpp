@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSettings>
 #include <mutex>
+#include <vector>
 
 namespace registry {
 namespace {
@@ -19,7 +20,27 @@ QString groupOf(const QString& key) {
 }
 
 QSettings open() { return QSettings(File(), QSettings::IniFormat); }
+
+std::mutex g_listenersLock;
+std::vector<std::function<void()>>& listeners() {
+    static std::vector<std::function<void()>> l;
+    return l;
+}
+
+void changed() {
+    std::vector<std::function<void()>> copy;
+    {
+        std::lock_guard g(g_listenersLock);
+        copy = listeners();
+    }
+    for (const auto& l : copy) l();
+}
 }  // namespace
+
+void AddChangeListener(std::function<void()> listener) {
+    std::lock_guard g(g_listenersLock);
+    listeners().push_back(std::move(listener));
+}
 
 void SetFile(const QString& path) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
@@ -32,13 +53,18 @@ QString File() {
 }
 
 static bool setValue(const QString& key, const QString& name, const QVariant& v) {
-    std::lock_guard<std::recursive_mutex> g(g_lock);
-    QSettings s = open();
-    s.beginGroup(groupOf(key));
-    s.setValue(name.isEmpty() ? QStringLiteral(".default") : name, v);
-    s.endGroup();
-    s.sync();
-    return s.status() == QSettings::NoError;
+    bool ok;
+    {
+        std::lock_guard<std::recursive_mutex> g(g_lock);
+        QSettings s = open();
+        s.beginGroup(groupOf(key));
+        s.setValue(name.isEmpty() ? QStringLiteral(".default") : name, v);
+        s.endGroup();
+        s.sync();
+        ok = s.status() == QSettings::NoError;
+    }
+    changed();
+    return ok;
 }
 
 bool SetString(const QString& key, const QString& name, const QString& value) { return setValue(key, name, value); }
@@ -86,11 +112,16 @@ QStringList SubKeys(const QString& key) {
 }
 
 bool DeleteKey(const QString& key) {
-    std::lock_guard<std::recursive_mutex> g(g_lock);
-    QSettings s = open();
-    s.remove(groupOf(key));
-    s.sync();
-    return s.status() == QSettings::NoError;
+    bool ok;
+    {
+        std::lock_guard<std::recursive_mutex> g(g_lock);
+        QSettings s = open();
+        s.remove(groupOf(key));
+        s.sync();
+        ok = s.status() == QSettings::NoError;
+    }
+    changed();
+    return ok;
 }
 
 }  // namespace registry

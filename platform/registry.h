@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace registry {
@@ -23,5 +24,10 @@ bool KeyExists(const QString& key);
 // The names of the direct sub-keys of key, in a stable order.
 QStringList SubKeys(const QString& key);
 bool DeleteKey(const QString& key);
+
+// Called after every change of the store, on the thread that made it and
+// outside the store's lock (so the listener may read the store). For the
+// stand-ins that follow the driver's keys, as a device that goes away does.
+void AddChangeListener(std::function<void()> listener);
 
 }  // namespace registry

@@ -126,6 +126,19 @@ void TSet_soundform::BrowerButtonClick(int row) {
     } else if (r.dialog->exec() == QDialog::Accepted && !r.dialog->selectedFiles().isEmpty()) {
         chosen = r.dialog->selectedFiles().first();
     }
+    // A path the record cannot keep whole, or with characters the code page
+    // lacks, would play another file or none: refused, the row keeps its file.
+    if (!chosen.isEmpty()) {
+        const QByteArray stored = codepage::FromQString(chosen);
+        const unsigned refusal = static_cast<std::size_t>(stored.size()) > sizeof(EventSound::file) - 1 ? 3163
+                                 : codepage::ToQString(stored) != chosen                                 ? 3164
+                                                                                                          : 0;
+        if (refusal) {
+            QDir::setCurrent(cwd);
+            ShowMessageBox(this, GetString(refusal), 2);
+            return;
+        }
+    }
     // A cancelled dialog still holds the file it gave last time.
     if (!chosen.isEmpty()) r.lastChosen = chosen;
     if (!r.lastChosen.isEmpty()) r.file->setText(r.lastChosen);

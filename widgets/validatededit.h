@@ -23,9 +23,7 @@ private:
 };
 
 namespace validated {
-// True when text converts to a signed 32-bit integer: optional leading
-// spaces, an optional sign, then decimal digits, or hexadecimal digits after
-// "$", "x" or "0x" (any case). Decimal values must lie in the signed range;
-// hexadecimal ones are 32-bit patterns (up to FFFFFFFF). Nothing may follow.
-bool IsInt32Text(const QString& text);
+// True when text is decimal digits only, as a card's PIN and PUK are: no
+// sign, blank, prefix or hexadecimal letter.
+bool IsDigitsText(const QString& text);
 }  // namespace validated

@@ -57,7 +57,8 @@ inline constexpr const char* kTempFile = "tempconfig.ran";
 std::string Field(const char* field, std::size_t width);
 template <std::size_t N>
 std::string Field(const char (&field)[N]) { return Field(field, N); }
-// Copies text into a field, cut to leave room for the NUL; the rest zeroed.
+// Copies text into a field, cut on a character boundary to leave room for
+// the NUL; the rest zeroed.
 void SetField(char* field, std::size_t width, const std::string& text);
 template <std::size_t N>
 void SetField(char (&field)[N], const std::string& text) { SetField(field, N, text); }
@@ -66,6 +67,9 @@ void SetField(char (&field)[N], const std::string& text) { SetField(field, N, te
 // A text that would not fit a 104-byte field with its NUL (over 103 bytes)
 // is refused: false and the field stays empty.
 bool Scramble(const std::string& plain, char (&out)[104]);
+inline constexpr std::size_t kMaxCredentialBytes = 103;
+// The longest APN the card takes (Velk_SetModemPara).
+inline constexpr std::size_t kMaxApnBytes = 99;
 // The plain text, read up to the first NUL within the field (so a byte 0xFF
 // in the original cuts the text there).
 std::string Unscramble(const char (&field)[104]);

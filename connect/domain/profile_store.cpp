@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "connect/domain/profile.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -45,7 +46,8 @@ std::string Field(const char* field, std::size_t width) {
 void SetField(char* field, std::size_t width, const std::string& text) {
     std::memset(field, 0, width);
     if (width == 0) return;
-    std::memcpy(field, text.data(), std::min(text.size(), width - 1));
+    // Never half a double-byte character at the end: the name is a key.
+    std::memcpy(field, text.data(), codepage::CutLength(text.data(), text.size(), width - 1));
 }
 
 bool Scramble(const std::string& plain, char (&out)[104]) {

@@ -257,7 +257,7 @@ TEST(Language, CommonButtonCaptions) {
 
 TEST(Language, MissingIdsGiveTheEmptyText) {
     const std::set<unsigned int> present = idsInTable();
-    for (unsigned int id : {0u, 18u, 1000u, 1175u, 2000u, 9014u, 65535u, UINT_MAX}) {
+    for (unsigned int id : {0u, 18u, 1000u, 1199u, 2000u, 9014u, 65535u, UINT_MAX}) {
         ASSERT_EQ(present.count(id), 0u) << "id " << id << " is in the table; pick another missing id";
         EXPECT_TRUE(english().GetString(id).isEmpty()) << "id " << id;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "connect/domain/profile.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "tests/fixture/core_fixture.h"
 
@@ -81,6 +82,19 @@ TEST(ProfileScramble, LimitsAndRoundTrips) {
             EXPECT_EQ(profiles::Unscramble(field), "");
         }
     }
+}
+
+TEST(ProfileFields, TextIsCutOnACharacterBoundary) {
+    ProfileRecord r{};
+    // Ten double-byte characters (20 bytes) into the 20-byte name: nine fit.
+    const std::string ten = codepage::FromQString(QString::fromUtf8("中华人民共和国北京市")).toStdString();
+    ASSERT_EQ(ten.size(), 20u);
+    profiles::SetField(r.name, ten);
+    EXPECT_EQ(profiles::Field(r.name), ten.substr(0, 18));
+    EXPECT_EQ(r.name[18], 0);
+    // A single-byte tail still fills the field to its last byte.
+    profiles::SetField(r.number, std::string(25, '9'));
+    EXPECT_EQ(profiles::Field(r.number), std::string(19, '9'));
 }
 
 TEST(ProfileScramble, ByteFFCutsTheTextAndFieldsAreReadWithinTheirWidth) {

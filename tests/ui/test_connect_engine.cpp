@@ -3,6 +3,7 @@
 // credentials prompt and the adoption of a connection that survived a restart.
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <chrono>
@@ -65,10 +66,11 @@ protected:
         makeForm();
     }
     void TearDown() override {
-        delete panel;
-        panel = nullptr;
+        // Watchers report to the window: let them finish before it goes.
         dialup_sim::Reset();
         EXPECT_TRUE(pumpUntil([] { return LiveConnectWorkers() == 0; }));
+        delete panel;
+        panel = nullptr;
         TCheckPasswordForm::SetResponder({});
         ResetHost();
         UiFixture::TearDown();
@@ -283,6 +285,114 @@ TEST_F(ConnectEngine, ALateDropReportDoesNotEndTheNextDial) {
     ASSERT_TRUE(pumpUntil([&] { return state() == TData_connectform::Connected; }));
 }
 
+TEST_F(ConnectEngine, ALinkThatComesUpAfterAForcedIdleIsFollowedAsAConnection) {
+    struct Case {
+        const char* what;
+        std::function<void()> interrupt;
+    } cases[] = {
+        {"device state 1", [this] { form->DeviceStateChanged(1); }},
+        {"device state 7", [this] { form->DeviceStateChanged(7); }},
+        {"device state 10", [this] { form->DeviceStateChanged(10); }},
+        {"failed cancel",
+         [this] {
+             dialup_sim::FailNextHangUp(668);
+             clickLater();
+             ASSERT_TRUE(pumpUntil([&] { return state() == TData_connectform::Idle && LiveConnectWorkers() == 0; }));
+         }},
+    };
+    for (const Case& c : cases) {
+        ended.clear();
+        dialup_sim::HoldDials(true);
+        click();
+        ASSERT_EQ(state(), TData_connectform::Dialling) << c.what;
+        c.interrupt();
+        ASSERT_EQ(state(), TData_connectform::Idle) << c.what;
+        dialup_sim::ReleaseDial();
+        ASSERT_TRUE(pumpUntil([&] { return state() == TData_connectform::Connected && LiveConnectWorkers() == 1; }))
+            << c.what;
+        EXPECT_TRUE(form->LinkDataUpdate->Enabled()) << c.what;
+        EXPECT_NE(form->ConnectionHandle(), 0u) << c.what;
+        // The watcher sees the line go; the connection is logged once.
+        tick += 2000;
+        dialup_sim::DropLine();
+        ASSERT_TRUE(waitState(TData_connectform::Idle)) << c.what;
+        EXPECT_EQ(ended.size(), 1u) << c.what;
+        EXPECT_EQ(form->ConnectionHandle(), 0u) << c.what;
+        dialup_sim::Reset();
+        dialup_sim::SetInstantTiming(true);
+        dialup_sim::SetTrafficGrowth(false);
+        form->DeviceStateChanged(12);
+        boxes_.clear();
+    }
+}
+
+TEST_F(ConnectEngine, EndedConnectionsLeaveNoHandleAndOneWatcherAtMost) {
+    for (int i = 0; i < 3; ++i) {
+        connectNow();
+        EXPECT_NE(form->ConnectionHandle(), 0u);
+        dialup_sim::DropLine();
+        ASSERT_TRUE(waitState(TData_connectform::Idle));
+        EXPECT_EQ(form->ConnectionHandle(), 0u) << "after line drop " << i;
+    }
+    EXPECT_LE(form->WatcherCount(), 1u);
+    // A forced idle after the link has gone forgets the handle too.
+    connectNow();
+    velk_sim::RemoveCard();
+    form->DeviceStateChanged(1);
+    EXPECT_EQ(form->ConnectionHandle(), 0u);
+    EXPECT_LE(form->WatcherCount(), 1u);
+}
+
+TEST_F(ConnectEngine, RemovingTheCardEndsItsLinkSoItIsNeverAdoptedOrLoggedTwice) {
+    connectNow();
+    dialup_sim::SetCounters(4096, 8192);
+    tick += 3000;
+    form->LinkDataUpdate->Fire();
+    velk_sim::RemoveCard();
+    EXPECT_FALSE(dialup_sim::Connected()) << "the link went with the card";
+    form->DeviceStateChanged(1);
+    ASSERT_TRUE(waitState(TData_connectform::Idle));
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].bytesReceived, 8192u);
+
+    // Back again: the next click dials afresh instead of taking over a phantom.
+    velk_sim::InsertCard();
+    velk_sim::Flush();
+    form->DeviceStateChanged(2);
+    form->DeviceStateChanged(12);
+    click();
+    EXPECT_EQ(state(), TData_connectform::Dialling);
+    ASSERT_TRUE(pumpUntil([&] { return state() == TData_connectform::Connected; }));
+    tick += 1000;
+    click();
+    ASSERT_TRUE(waitState(TData_connectform::Idle));
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[1].duration, 1);
+}
+
+TEST_F(ConnectEngine, ADialUnderWayFailsWhenTheCardGoes) {
+    dialup_sim::HoldDials(true);
+    click();
+    ASSERT_EQ(state(), TData_connectform::Dialling);
+    velk_sim::RemoveCard();
+    dialup_sim::ReleaseDial();
+    form->DeviceStateChanged(1);
+    ASSERT_TRUE(pumpUntil([&] { return dialup_sim::ConnectionCount() == 0 && LiveConnectWorkers() == 0; }));
+    EXPECT_FALSE(dialup_sim::Connected());
+    EXPECT_EQ(state(), TData_connectform::Idle);
+    EXPECT_TRUE(ended.empty());
+}
+
+TEST_F(ConnectEngine, AConnectionKeptWhileTheCardWasAwayIsNotAdopted) {
+    connectNow();
+    delete panel;   // Linkora ends; the connection keeps running
+    panel = nullptr;
+    pumpUntil([] { return LiveConnectWorkers() == 0; });
+    velk_sim::RemoveCard();
+    dialup_sim::Restart();
+    EXPECT_FALSE(dialup_sim::Connected());
+}
+
 TEST_F(ConnectEngine, AConnectionThatSurvivedARestartIsAdoptedWithoutAWatcher) {
     connectNow();
     delete panel;   // Linkora ends; the connection keeps running
@@ -390,6 +500,60 @@ TEST_F(CredentialsPrompt, ClearingSaveRemovesStoredCredentialsButDialsWithTheTyp
     const ProfileRecord r = stored();
     EXPECT_EQ(profiles::Field(r.userName), "");
     EXPECT_EQ(profiles::Field(r.saveFlag), "0");
+}
+
+TEST_F(CredentialsPrompt, EveryWayOfDismissingThePromptButOkDialsNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(TCheckPasswordForm&)> dismiss;
+    } cases[] = {
+        {"Cancel button", [](TCheckPasswordForm& f) { f.ImButton_Cancel->click(); }},
+        {"close image", [](TCheckPasswordForm& f) { f.ImImage_Close->click(); }},
+        {"Escape",
+         [](TCheckPasswordForm& f) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&f, &esc);
+         }},
+        {"window manager's close",
+         [](TCheckPasswordForm& f) {
+             f.show();
+             f.close();
+         }},
+    };
+    const auto before = files::ReadAll(profiles::ConfigPath());
+    for (const Case& c : cases) {
+        TCheckPasswordForm::SetResponder([&](TCheckPasswordForm& f) {
+            f.Edit_username->setText("typed");
+            c.dismiss(f);
+            return f.result();
+        });
+        click();
+        EXPECT_EQ(state(), TData_connectform::Idle) << c.what;
+        EXPECT_EQ(dialup_sim::ConnectionCount(), 0) << c.what;
+        EXPECT_EQ(files::ReadAll(profiles::ConfigPath()), before) << c.what;
+    }
+}
+
+TEST_F(CredentialsPrompt, CredentialsTooLongToStoreAreRefusedAndNothingIsDialled) {
+    const auto before = files::ReadAll(profiles::ConfigPath());
+    bool stayedOpen = false;
+    TCheckPasswordForm::SetResponder([&](TCheckPasswordForm& f) {
+        f.setResult(-1);
+        f.Edit_username->setText(QString(60, QChar(0x4E2D)));   // 120 bytes
+        f.Edit_password->setText("pw");
+        f.CheckBox_Save->setChecked(true);
+        f.ImButton_OKClick();
+        stayedOpen = f.result() == -1;
+        f.ImButton_CancelClick();
+        return f.result();
+    });
+    click();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(Shown(Text(3161)));
+    EXPECT_EQ(state(), TData_connectform::Idle);
+    EXPECT_EQ(dialup_sim::ConnectionCount(), 0);
+    EXPECT_EQ(files::ReadAll(profiles::ConfigPath()), before);
+    EXPECT_EQ(profiles::Field(profiles::CurrentProfile().saveFlag), "0");
 }
 
 TEST_F(CredentialsPrompt, OkWithNothingTypedWritesNothingAndCancelDialsNothing) {

@@ -165,6 +165,31 @@ TEST_F(DataLogPage, PruneDropsOldEntriesAndTheCutoffDayIsKeptButNotTotalled) {
     EXPECT_EQ(cell(1, 6), "1.00");
 }
 
+TEST_F(DataLogPage, ColumnsHaveTheirWidthsAndGridLines) {
+    const int widths[] = {0, 103, 118, 118, 80, 92, 92};
+    for (int c = 1; c < 7; ++c) EXPECT_EQ(log->ListViewDataLog->columnWidth(c), widths[c]) << c;
+    EXPECT_TRUE(log->ListViewDataLog->isColumnHidden(0));
+    save(entry(4, at(2026, 6, 1), 90, 1024, 2048, "user"));
+    log->Load();
+    ASSERT_EQ(rows(), 1);
+    log->ListViewDataLog->clearSelection();
+    panel->resize(628, 319);
+    panel->show();
+    // Inside the row, the last pixel of each column is a grid line, darker
+    // than the row's white background.
+    QTreeWidget* list = log->ListViewDataLog;
+    const QRect row = list->visualItemRect(list->topLevelItem(0));
+    const QImage shot = list->viewport()->grab().toImage();
+    int x = 0;
+    for (int c = 1; c < 4; ++c) {
+        x += widths[c];
+        const QColor line = shot.pixelColor(x - 1, row.center().y());
+        const QColor inside = shot.pixelColor(x - 4, row.top() + 1);
+        EXPECT_LT(line.lightness(), inside.lightness()) << "after column " << c;
+    }
+    panel->hide();
+}
+
 TEST_F(DataLogPage, TotalsCountTwoDecimalsAndShowEveryHourDigit) {
     for (int i = 0; i < 4; ++i) save(entry(4, at(2026, 6, 1 + i), 25 * 3600, 4, 5));   // a few bytes each
     log->Load();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -16,6 +17,7 @@
 #include "platform/files.h"
 #include "prefs/setmenu.h"
 #include "prefs/soundpage.h"
+#include "platform/codepage.h"
 #include "tests/fixture/ui_fixture.h"
 #include "velkdev/sim/control.h"
 #include "widgets/imagebutton.h"
@@ -113,6 +115,27 @@ TEST_F(ProfilePages, ADamagedFileDisablesTheButtonsAndListsOnlyWholeRecords) {
     EXPECT_TRUE(Shown(Text(3050)));
 }
 
+TEST_F(ProfilePages, DialogShowsWholeCaptionsAndPlacesTheAddressInputs) {
+    for (TSet_netpopbase* d : {static_cast<TSet_netpopbase*>(add), static_cast<TSet_netpopbase*>(edit)}) {
+        const std::string name = d->objectName().toStdString();
+        EXPECT_EQ(d->PrimaryDns->parentWidget(), d->DnsPanel) << name;
+        EXPECT_EQ(d->PrimaryDns->geometry(), QRect(88, 10, 120, 21)) << name;
+        EXPECT_EQ(d->AlternateDns->geometry(), QRect(88, 42, 120, 21)) << name;
+        EXPECT_EQ(d->PdpAddress->parentWidget(), d->PdpPanel) << name;
+        EXPECT_EQ(d->PdpAddress->geometry(), QRect(56, 10, 120, 21)) << name;
+        // Every caption fits its control and stays inside the dialog.
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            QString caption;
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
+            if (auto* l = qobject_cast<QLabel*>(w)) caption = l->text();
+            if (caption.isEmpty() || w->objectName().isEmpty()) continue;
+            EXPECT_LE(w->sizeHint().width(), w->width()) << name << " " << w->objectName().toStdString();
+            const QRect inDialog(w->mapTo(d, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(d->rect().contains(inDialog)) << name << " " << w->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(ProfilePages, AddChecksItsInputsInOrder) {
     struct Case {
         const char* what;
@@ -134,6 +157,82 @@ TEST_F(ProfilePages, AddChecksItsInputsInOrder) {
         EXPECT_EQ(boxes_[0].kind, 1) << c.what;
         EXPECT_EQ(listed().size(), 3) << c.what;
     }
+}
+
+TEST_F(ProfilePages, ALongChineseNameIsCutOnACharacterAndStaysOneKey) {
+    // Ten characters of two bytes each: the 20-byte field keeps nine.
+    const QString ten = QString::fromUtf8("中华人民共和国北京市");
+    respond([&](TSet_netpopbase& d) { d.Edit_filename->setText(ten); });
+    page->AddButtonClick();
+    const QString nine = ten.left(9);
+    ASSERT_EQ(listed().size(), 4);
+    EXPECT_EQ(listed().last(), nine);
+    // A second name that differs only past the cut would be the same key.
+    boxes_.clear();
+    respond([&](TSet_netpopbase& d) { d.Edit_filename->setText(nine + QString::fromUtf8("县")); });
+    page->AddButtonClick();
+    EXPECT_TRUE(Shown(Text(3060)));
+    EXPECT_EQ(listed().size(), 4);
+    // The listed name finds its record: set default really changes the default.
+    select(nine);
+    page->DefaultButtonClick();
+    ProfileRecord def{};
+    ASSERT_TRUE(profiles::ReadDefaultFile(&def));
+    EXPECT_EQ(codepage::ToQString(def.name, sizeof def.name), nine);
+    EXPECT_EQ(page->Edit_Default->text(), nine);
+}
+
+TEST_F(ProfilePages, WhatTheRecordOrTheCardCannotHoldIsRefusedWithAMessage) {
+    const QString sixtyChinese = QString(60, QChar(0x4E2D));   // 120 bytes
+    struct Case {
+        const char* what;
+        std::function<void(TSet_netpopbase&)> fill;
+        unsigned text;
+    } cases[] = {
+        {"long user name", [&](TSet_netpopbase& d) { d.Check_Save->setChecked(true); d.FollowSaveChoice(); d.Edit_user_name->setText(sixtyChinese); }, 3161},
+        {"long password", [&](TSet_netpopbase& d) { d.Check_Save->setChecked(true); d.FollowSaveChoice(); d.Edit_password->setText(sixtyChinese); }, 3161},
+        {"APN of 100 bytes", [](TSet_netpopbase& d) { d.Radio_manul_APN->setChecked(true); d.Edit_manual_APN->setText(QString(100, QLatin1Char('a'))); }, 3162},
+    };
+    for (auto& c : cases) {
+        boxes_.clear();
+        respond([&](TSet_netpopbase& d) {
+            d.Edit_filename->setText("Long");
+            c.fill(d);
+        });
+        page->AddButtonClick();
+        ASSERT_EQ(boxes_.size(), 1u) << c.what;
+        EXPECT_EQ(boxes_[0].text, Text(c.text)) << c.what;
+        EXPECT_EQ(listed().size(), 3) << c.what;
+        ProfileRecord r{};
+        EXPECT_FALSE(profiles::Find("Long", &r)) << c.what;
+    }
+    // At the limits the profile is stored with what was typed.
+    respond([](TSet_netpopbase& d) {
+        d.Edit_filename->setText("Long");
+        d.Check_Save->setChecked(true);
+        d.FollowSaveChoice();
+        d.Edit_user_name->setText(QString(51, QChar(0x4E2D)) + QLatin1Char('x'));
+        d.Radio_manul_APN->setChecked(true);
+        d.Edit_manual_APN->setText(QString(99, QLatin1Char('a')));
+    });
+    page->AddButtonClick();
+    const ProfileRecord r = stored("Long");
+    EXPECT_EQ(codepage::ToQString(QByteArray::fromStdString(profiles::Unscramble(r.userName))),
+              QString(51, QChar(0x4E2D)) + QLatin1Char('x'));
+    EXPECT_EQ(profiles::Field(r.apn).size(), 99u);
+}
+
+TEST_F(ProfilePages, ACardRefusingTheDefaultsApnIsTold) {
+    ProfileRecord r = profiles::CurrentProfile();
+    profiles::SetField(r.name, "Long APN");
+    profiles::SetField(r.apnMode, "0");
+    profiles::SetField(r.apn, std::string(103, 'a'));   // written by hand, past the card's limit
+    ASSERT_TRUE(profiles::Append(r));
+    page->FormShow();
+    select(codepage::ToQString(r.name, sizeof r.name));
+    boxes_.clear();
+    page->DefaultButtonClick();
+    EXPECT_TRUE(Shown(Text(3165)));
 }
 
 TEST_F(ProfilePages, ABlankPaddedNameIsStoredAsTypedAndEditListsItTrimmed) {
@@ -309,6 +408,32 @@ TEST_F(SettingsArea, SoundPageAppliesMutesAndFilesAndBrowseKeepsTheLastChoice) {
     EXPECT_EQ(AllSettingsRecord().newSms.muted, 1);
     EXPECT_EQ(QString::fromLatin1(AllSettingsRecord().newSms.file), before);
     EXPECT_EQ(QString::fromLocal8Bit(AllSettingsRecord().incomingCall.file), FilePath("ring.wav"));
+}
+
+TEST_F(SettingsArea, SoundFilesTheRecordCannotKeepAreRefused) {
+    sound->FormShow();
+    const QString before = sound->Rows[1].file->text();
+    struct Case {
+        const char* what;
+        QString path;
+        unsigned text;
+    } cases[] = {
+        {"path over 999 bytes", QStringLiteral("/") + QString(1000, QLatin1Char('d')) + QStringLiteral("/a.wav"), 3163},
+        {"characters outside the code page", FilePath(QString::fromUtf8("صوت.wav")), 3164},
+    };
+    for (const Case& c : cases) {
+        boxes_.clear();
+        TSet_soundform::SetBrowseResponder([&](QFileDialog&) { return c.path; });
+        sound->BrowerButtonClick(1);
+        EXPECT_TRUE(Shown(Text(c.text))) << c.what;
+        EXPECT_EQ(sound->Rows[1].file->text(), before) << c.what;
+        EXPECT_FALSE(sound->ApplyButton->isEnabled()) << c.what;
+    }
+    // Chinese characters are in the code page: taken.
+    const QString chinese = FilePath(QString::fromUtf8("铃声.wav"));
+    TSet_soundform::SetBrowseResponder([&](QFileDialog&) { return chinese; });
+    sound->BrowerButtonClick(1);
+    EXPECT_EQ(sound->Rows[1].file->text(), chinese);
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ public:
         form_->ExecModal = [this](QDialog* d) { return modalAnswer_ ? modalAnswer_(d) : int(QDialog::Rejected); };
         form_->RunAbout = [this](QWidget*, bool inner, bool read) { aboutRuns_.push_back({inner, read}); };
         form_->StartProcess = [this](const QString& p, const QStringList& a) { started_.push_back(p + "|" + a.join('|')); };
+        // Most tests stand in for the settings menu's restore; without it the
+        // window's own check (no settings menu here) decides.
+        if (restoreAvailable_) form_->FactoryRestoreAvailable = [] { return true; };
         return *form_;
     }
     // Creates the main window and runs the machine until it rests.
@@ -128,6 +131,7 @@ public:
     std::vector<bool> unlockRuns_;
     std::function<int()> unlockAnswer_;
     std::function<int(QDialog*)> modalAnswer_;
+    bool restoreAvailable_ = true;
     std::vector<std::pair<bool, bool>> aboutRuns_;
     std::vector<QString> started_;
 };

@@ -5,6 +5,7 @@
 #include "tests/ui/test_mainform_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/allsettings.h"
 #include "core/payloads.h"
@@ -41,6 +42,23 @@ TEST_F(MainformTest, NormalStartReachesReady) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(MainformTest, StoredSmsSettingsReachTheCardAtStart) {
+    ASSERT_FALSE(ResetAllSettings());
+    AllSettings& a = AllSettingsRecord();
+    std::strcpy(a.smsCentre, "+8613800100500");
+    std::memcpy(a.smsValidity, "2", 2);
+    std::memcpy(a.smsReport, "0", 2);
+    a.smsStore = '2';
+    ASSERT_EQ(SaveAllSettings(), 0);
+    std::memset(&a, 0, sizeof a);
+    Start();
+    const _VELK_SMS_CONFIG c = velk_sim::GetSmsConfig();
+    EXPECT_STREQ(c.centre, "+8613800100500");
+    EXPECT_EQ(c.validity, '2');
+    EXPECT_EQ(c.statusReport, 1);
+    EXPECT_EQ(c.store, '2');
+}
+
 TEST_F(MainformTest, TimersHaveTheirIntervalsAndStartStopped) {
     TMainform& f = Create();
     struct Case {
@@ -48,7 +66,8 @@ TEST_F(MainformTest, TimersHaveTheirIntervalsAndStartStopped) {
         int interval;
         bool running;
     } cases[] = {{f.Timer_StateRetry, 5000, false},   {f.SimBusyTimer, 3000, false}, {f.Timer_CPMS, 10000, false},
-                 {f.GetCardSettingsTimer, 3000, false}, {f.Timer_Start, 10000, true}};
+                 {f.GetCardSettingsTimer, 3000, false}, {f.Timer_Start, 10000, true},
+                 {f.RefreshTimer, 5000, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.t->Interval(), c.interval) << c.t->objectName().toStdString();
         EXPECT_EQ(c.t->Enabled(), c.running) << c.t->objectName().toStdString();
@@ -255,6 +274,45 @@ TEST_F(MainformTest, ThirdWrongPinBlocksAndThePukWithANewPinOpensTheSim) {
     EXPECT_EQ(form_->Dialogs().NewPin(), nullptr);
 }
 
+TEST_F(MainformTest, ACodeTheCardCallsMalformedIsToldAndAskedAgain) {
+    for (bool puk : {false, true}) {
+        Create();
+        velk_sim::RequirePin("1234", "12345678");
+        Pump();
+        if (puk) {
+            PostState(9);
+            modalAnswer_ = [](QDialog* d) {
+                auto* dlg = static_cast<TPasswordDlg*>(d);
+                dlg->Edit_Password1->setText(QStringLiteral("4321"));
+                dlg->Edit_Password2->setText(QStringLiteral("4321"));
+                return int(QDialog::Accepted);
+            };
+        }
+        TPasswordDlg* dlg = puk ? form_->Dialogs().Puk() : form_->Dialogs().Pin();
+        ASSERT_NE(dlg, nullptr) << puk;
+        const velk_sim::PinCounters before = velk_sim::GetPinCounters();
+        TakeStates();
+        velk_sim::FailNext("Velk_SetPin", VELK_E_BAD_ARGUMENT);
+        dlg->Edit_Password1->setText(puk ? QStringLiteral("12345678") : QStringLiteral("1234"));
+        dlg->ImButton_OKClick();
+        Pump();
+        EXPECT_EQ(BoxesWith(1175), 1) << puk;
+        const States s = TakeStates();
+        ASSERT_FALSE(s.empty()) << puk;
+        EXPECT_EQ(s.front(), 6) << puk << ": the check runs again";
+        // The SIM still wants its PIN: the PIN dialog asks again.
+        EXPECT_EQ(form_->GetDeviceState(), 8) << puk;
+        EXPECT_NE(form_->Dialogs().Pin(), nullptr) << puk;
+        EXPECT_EQ(velk_sim::GetPinCounters().pinLeft, before.pinLeft) << puk;
+        EXPECT_EQ(velk_sim::GetPinCounters().pukLeft, before.pukLeft) << puk;
+        form_.reset();
+        boxes_.clear();
+        modalAnswer_ = nullptr;
+        velk_sim::ResetScenario();
+        velk_sim::SetInstantTiming(true);
+    }
+}
+
 TEST_F(MainformTest, RefusedCodesLeaveTheSimLocked) {
     struct Case {
         const char* name;
@@ -361,6 +419,52 @@ TEST_F(MainformTest, UnknownLockStatusIsAskedAgainEveryThreeSeconds) {
     Pump();
     EXPECT_EQ(TakeStates(), (States{2, 3, 6, 13, 15, 13, 15, 13, 11, 12}));
     EXPECT_EQ(delays, (std::vector<int>{3000, 3000}));
+}
+
+TEST_F(MainformTest, CardGoneDuringTheLockWaitLeavesNoCard) {
+    velk_sim::SetLockSupported(true);
+    struct Case {
+        const char* what;
+        std::function<void()> during;   // handled inside the wait
+    } cases[] = {
+        {"card removed",
+         [this] {
+             velk_sim::RemoveCard();
+             SendMessage(form_->Handle(), UM_DEVICE_STATE, 1, 0);
+         }},
+        {"system suspended", [this] { SendMessage(form_->Handle(), 536, 4, 0); }},
+    };
+    for (const Case& c : cases) {
+        bool once = false;
+        platform::SetDelayHook([&](int) {
+            if (once) return;
+            once = true;
+            c.during();
+        });
+        Create();
+        velk_sim::SetLock(5, "");
+        Pump();
+        const States s = TakeStates();
+        EXPECT_EQ(form_->GetDeviceState(), 1) << c.what;
+        EXPECT_EQ(std::count(s.begin(), s.end(), 13), 1) << c.what << ": the lock was asked again after the wait";
+        EXPECT_EQ(form_->Status()->Image_Netcard->Index(), 0) << c.what;
+        form_.reset();
+        platform::SetDelayHook({});
+        velk_sim::ResetScenario();
+        velk_sim::SetInstantTiming(true);
+        velk_sim::SetLockSupported(true);
+    }
+}
+
+TEST_F(MainformTest, FactoryItemStaysOffWithoutARestore) {
+    restoreAvailable_ = false;
+    TMainform& f = Start();
+    ASSERT_EQ(f.GetDeviceState(), 12);
+    Post(UM_DATA_STATE, 0);
+    Post(UM_CALL_STATE, 0);
+    f.EnableTrayCommands();
+    EXPECT_TRUE(ItemShown(Item::FSettings));
+    EXPECT_FALSE(Tray().ItemEnabled(Item::FSettings));
 }
 
 TEST_F(MainformTest, UnlockWindowResultsDriveTheMachine) {
@@ -618,6 +722,18 @@ TEST_F(MainformTest, DefaultProfileReachesTheCardInState12) {
     Pump();
     EXPECT_EQ(velk_sim::GetModemPara().apn, "internet.example");
     EXPECT_EQ(velk_sim::GetModemPara().pdpType, "IP");
+}
+
+TEST_F(MainformTest, AnApnTheCardRefusesIsToldInState12) {
+    Create();
+    form_->DefaultModemPara = [](TMainform::ModemPara* p) -> std::optional<bool> {
+        p->pdpType = "IP";
+        p->apn = QByteArray(100, 'a');
+        return true;
+    };
+    Pump();
+    EXPECT_EQ(BoxesWith(3165), 1);
+    EXPECT_EQ(form_->GetDeviceState(), 12);
 }
 
 // --- calls and connections ---------------------------------------------------------

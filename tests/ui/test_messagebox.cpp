@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "app/messagebox.h"
@@ -50,6 +52,15 @@ TEST_F(MessageBoxTest, TwentyEightCharactersInLabelTwentyNineInMemo) {
     EXPECT_EQ(box.MessageMemo->toPlainText(), QString(29, QLatin1Char('b')));
 }
 
+TEST_F(MessageBoxTest, EveryParagraphOfALongTextIsCentred) {
+    TMessageBoxForm box(nullptr, 2);
+    SetMessageBoxText(&box, QStringLiteral("The first paragraph of the text.\nA second one.\n\nAnd a third."));
+    int blocks = 0;
+    for (QTextBlock b = box.MessageMemo->document()->begin(); b.isValid(); b = b.next(), ++blocks)
+        EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter) << blocks;
+    EXPECT_EQ(blocks, 4);
+}
+
 TEST_F(MessageBoxTest, ModesShapeTheButtons) {
     TMessageBoxForm single(nullptr, 1, QStringLiteral("MSG_BUTTON_SINGLE"));
     EXPECT_TRUE(single.CancleImButton->isHidden());
@@ -81,11 +92,19 @@ TEST_F(MessageBoxTest, ButtonsAndCloseImageGiveResults) {
         {"MSG_BUTTON_DOUBLE", "ImImage_Close", 2},
         {"MSG_BUTTON_SINGLE", "OkButton", 1},
         {"MSG_BUTTON_SINGLE", "ImImage_Close", 2},
+        // Closed through the window system (its close button, Alt+F4).
+        {"MSG_BUTTON_DOUBLE", "window close", 2},
+        {"MSG_BUTTON_SINGLE", "window close", 2},
     };
     for (const Case& c : cases) {
         TMessageBoxForm box(nullptr, 3, QString::fromLatin1(c.mode));
-        QMetaObject::invokeMethod(&box, [&] { box.findChild<TImageButton*>(QString::fromLatin1(c.press))->click(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &box,
+            [&] {
+                if (std::string(c.press) == "window close") box.close();
+                else box.findChild<TImageButton*>(QString::fromLatin1(c.press))->click();
+            },
+            Qt::QueuedConnection);
         EXPECT_EQ(box.exec(), c.result) << c.mode << " " << c.press;
     }
 }

@@ -198,7 +198,6 @@ TEST_F(PinDialogTest, OkChecksEachModeInOrder) {
         {4, "", "", {1027}, kStaysOpen, {}},
         {4, "123", "", {1100}, kStaysOpen, {}},
         {4, "1234", "", {}, kPosted, {{UM_PIN_ENTERED, 100, 0}}},
-        {4, "-123", "", {}, kPosted, {{UM_PIN_ENTERED, 100, 0}}},  // the card, not the dialog, judges it
         {2, "", "", {1028}, kStaysOpen, {}},
         {2, "123", "", {1101}, kStaysOpen, {}},
         {2, "1234", "", {}, kAccepted, {}},  // a 4-digit PUK passes; the card decides

@@ -1,6 +1,5 @@
-// The typing rule of the PIN edits: a text must convert to a signed 32-bit
-// integer (decimal, or hexadecimal after "$", "x" or "0x"); anything else
-// puts the last accepted text back.
+// The typing rule of the PIN edits: digits only, as a card's PIN and PUK
+// are; anything else puts the last accepted text back.
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -12,30 +11,26 @@ namespace {
 
 struct RuleCase {
     const char* text;
-    bool converts;
+    bool accepted;
 };
 
 // clang-format off
 const RuleCase kRuleCases[] = {
     {"1234", true},          {"0", true},               {"00001234", true},
-    {"-5", true},            {"+5", true},              {"  42", true},
-    {"$1F", true},           {"$1f", true},             {"0x1f", true},
-    {"0X1F", true},          {"x1F", true},             {"X1f", true},
-    {"-$1F", true},          {"$FFFFFFFF", true},       {"2147483647", true},
-    {"-2147483648", true},
-    {"12a", false},          {"a12", false},            {"99999999999", false},
-    {"2147483648", false},   {"-2147483649", false},    {"$100000000", false},
-    {"", false},             {"-", false},              {"+", false},
-    {"$", false},            {"0x", false},             {"x", false},
-    {"42 ", false},          {"4 2", false},            {"$1G", false},
-    {"1.5", false},          {"--5", false},            {"0x-1", false},
+    {"99999999999", true},
+    // Signs, blanks and hexadecimal forms would reach the card and cost an attempt.
+    {"-5", false},           {"+5", false},             {"+123", false},
+    {"  42", false},         {"42 ", false},            {"4 2", false},
+    {"$1F", false},          {"0x1f", false},           {"x1F", false},
+    {"12a", false},          {"a12", false},            {"1.5", false},
+    {"", false},             {"-", false},
     {"１２", false},  // full-width digits are not digits here
 };
 // clang-format on
 
 TEST(PinTypingRule, TableOfTexts) {
     for (const RuleCase& c : kRuleCases)
-        EXPECT_EQ(validated::IsInt32Text(QString::fromUtf8(c.text)), c.converts) << "text: \"" << c.text << "\"";
+        EXPECT_EQ(validated::IsDigitsText(QString::fromUtf8(c.text)), c.accepted) << "text: \"" << c.text << "\"";
 }
 
 class PinTypingTest : public UiFixture {};
@@ -59,18 +54,17 @@ TEST_F(PinTypingTest, EditKeepsAcceptedTextsAndPutsTheLastOneBack) {
     EXPECT_EQ(e->cursorPosition(), 4);
     EXPECT_EQ(e->LastAccepted(), QStringLiteral("1234"));
 
-    // A minus sign in front of digits and "$" in front of hexadecimal digits
-    // are accepted.
+    // Neither a sign nor a hexadecimal prefix gets in.
     e->setCursorPosition(0);
-    e->insert(QStringLiteral("-"));
-    EXPECT_EQ(e->text(), QStringLiteral("-1234"));
+    e->insert(QStringLiteral("+"));
+    EXPECT_EQ(e->text(), QStringLiteral("1234"));
     e->setText(QStringLiteral("$1F"));
-    EXPECT_EQ(e->text(), QStringLiteral("$1F"));
+    EXPECT_EQ(e->text(), QStringLiteral("1234"));
 
     // An empty edit is accepted and becomes the text put back next time.
     e->clear();
     EXPECT_EQ(e->LastAccepted(), QString());
-    e->insert(QStringLiteral("-"));  // a lone sign does not convert
+    e->insert(QStringLiteral("-"));
     EXPECT_EQ(e->text(), QString());
 }
 

@@ -628,6 +628,52 @@ TEST_F(StatusTest, UnplayableSoundFallsBackToTheDefaultOnce) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(StatusTest, SoundThatFailsWhileDecodingFallsBackToTheDefaultOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        const char* defaultFile;
+    } cases[] = {
+        {"new SMS", [this] { display_->ShowNewSms(QStringLiteral("1")); }, "resource/sound/wav/bird.wav"},
+        {"incoming call", [this] { display_->ShowIncomingCall(QStringLiteral("1"), 0); },
+         "resource/sound/wav/stelephone.wav"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(ResetAllSettings());
+        std::strcpy(AllSettingsRecord().newSms.file, ".\\mine\\notasound.wav");
+        std::strcpy(AllSettingsRecord().incomingCall.file, ".\\mine\\notasound.wav");
+        ASSERT_EQ(SaveAllSettings(), 0);
+        display_->PlaySound(QString(), 0);
+        player().beeps = 0;
+        player().calls.clear();
+        c.start();
+        EXPECT_EQ(lastOpened(), QStringLiteral("mine/notasound.wav")) << c.what;
+        // The file opens; only the decoder finds it is no sound.
+        player().Finish(sound::End::Failed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(player().beeps, 1) << c.what;
+        EXPECT_EQ(lastOpened(), QString::fromLatin1(c.defaultFile)) << c.what;
+        EXPECT_TRUE(player().playing) << c.what;
+        // The reset holds in memory too: the save at exit keeps it.
+        ASSERT_EQ(SaveAllSettings(), 0);
+        QByteArray stelephone, bird;
+        GetEventSound(SOUND_INCOMING_CALL, &stelephone);
+        GetEventSound(SOUND_NEW_SMS, &bird);
+        EXPECT_TRUE(c.defaultFile == std::string("resource/sound/wav/bird.wav") ? bird.endsWith("bird.wav")
+                                                                                  : stelephone.endsWith("stelephone.wav"))
+            << c.what;
+        // The default failing as well beeps once more and is not tried again.
+        const int opens = player().calls.filter(QStringLiteral("open ")).size();
+        player().Finish(sound::End::Failed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(player().beeps, 2) << c.what;
+        EXPECT_EQ(player().calls.filter(QStringLiteral("open ")).size(), opens) << c.what;
+        display_->StopIncomingCall();
+        display_->ClearNewSms();
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
 // --- tray hint by state -----------------------------------------------------------------
 
 TEST_F(StatusTest, TrayHintFollowsTheState) {

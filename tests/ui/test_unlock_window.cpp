@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kCode = "1234567890ABCDEF";
+const char* const kCode = "1234567890123456";
 
 class UnlockTest : public UiFixture {
 protected:
@@ -113,6 +113,23 @@ TEST_F(UnlockTest, OkRefusesEmptyAndShortCodes) {
     f.OkButtonClick();
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(boxes_.size(), 2u);
+}
+
+TEST_F(UnlockTest, ACodeWithOtherThanDigitsIsRefusedWithoutSpendingAnAttempt) {
+    velk_sim::SetLock(2, kCode, 5);
+    for (const char* code : {"1234567890ABCDEF", "12345678 0123456", "+234567890123456", "１２３４５６７８９０１２３４５６"}) {
+        boxes_.clear();
+        TUI_UnlockNetFrm f(nullptr);
+        f.show();
+        f.setResult(-1);
+        f.Edit_Password->setText(QString::fromUtf8(code));
+        f.OkButtonClick();
+        ASSERT_EQ(boxes_.size(), 1u) << code;
+        EXPECT_EQ(boxes_[0].text, Text(1176)) << code;
+        EXPECT_TRUE(f.isVisible()) << code;
+        EXPECT_EQ(f.result(), -1) << code;
+    }
+    EXPECT_EQ(velk_sim::LockAttemptsLeft(), 5);
 }
 
 TEST_F(UnlockTest, EachOutcomeOfTheCardLeadsToItsState) {
@@ -239,6 +256,12 @@ TEST_F(UnlockTest, BackgroundPictureFromTheProgramFolder) {
     damaged.close();
     TUI_UnlockNetFrm g(nullptr);
     EXPECT_FALSE(g.HasBackgroundPicture());
+
+    // The picture goes through the program's JPEG reader, not whatever image
+    // reader recognises the bytes: another format under the name is no picture.
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    TUI_UnlockNetFrm h(nullptr);
+    EXPECT_FALSE(h.HasBackgroundPicture());
 }
 
 }  // namespace

@@ -250,6 +250,11 @@ ModemPara GetModemPara() {
     return {live().pdpType, live().apn, live().pdpAddress};
 }
 
+_VELK_SMS_CONFIG GetSmsConfig() {
+    Guard g(sim::card().lock());
+    return live().smsConfig;
+}
+
 bool AtPortOpen() {
     Guard g(sim::card().lock());
     return live().atOpen;

@@ -106,6 +106,8 @@ struct ModemPara {
     std::string pdpType, apn, pdpAddress;
 };
 VELK_SIM_API ModemPara GetModemPara();
+// The SMS configuration the card was last given (all zero before any).
+VELK_SIM_API _VELK_SMS_CONFIG GetSmsConfig();
 VELK_SIM_API bool AtPortOpen();
 VELK_SIM_API bool IsDialing();
 VELK_SIM_API bool NetcardStarted();
