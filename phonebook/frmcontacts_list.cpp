@@ -27,7 +27,10 @@ QHash<std::int32_t, QString> groupNames(std::uint8_t storage) {
     const _VELK_GROUP_RECORD* table = nullptr;
     std::uint32_t count = 0;
     if (storage == STORAGE_SIM || BL_GetGroups(&table, storage, &count) != 0 || !table) return names;
-    for (std::uint32_t i = 0; i < count; ++i) names.insert(table[i].id, text(table[i].name, sizeof table[i].name));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::int32_t id = table[i].id;  // records are packed: no reference into them
+        names.insert(id, text(table[i].name, sizeof table[i].name));
+    }
     return names;
 }
 
