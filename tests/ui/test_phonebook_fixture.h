@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QAction>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
