@@ -52,7 +52,9 @@ TEST_F(PhonebookList, RenamingAGroupRefusesEmptyAndTakenNamesAndDeleteTakesItsCo
         ASSERT_EQ(BL_GetGroupName(id, &g), 0);
         EXPECT_EQ(QString::fromLatin1(g.name), c.kept);
         EXPECT_EQ(!boxes_.empty(), c.box != 0);
-        if (c.box) EXPECT_TRUE(ShownId(c.box));
+        if (c.box) {
+            EXPECT_TRUE(ShownId(c.box));
+        }
     }
 
     Add(Contact(STORAGE_PC, "Nia", {"700"}, static_cast<std::uint32_t>(id)));
