@@ -17,7 +17,7 @@
 
 namespace {
 constexpr int kWidth = 400;
-constexpr int kHeight = 300;
+constexpr int kHeight = 318;
 
 QString text(const char* field, std::size_t width) { return codepage::ToQString(field, width); }
 }  // namespace

@@ -65,7 +65,11 @@ QAction* action(QObject* owner, const char* name) {
 TFrmContacts::TFrmContacts(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TFrmContacts"));
     setGeometry(0, 0, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
+    setStyleSheet(QString::fromLatin1(skin::StyleSheet()) +
+                  QStringLiteral("QMenu { background: white; border: 1px solid #b8c6d3; padding: 3px; }"
+                                 "QMenu::item { padding: 4px 18px; }"
+                                 "QMenu::item:selected { background: #d9e8f5; color: #154f82; }"
+                                 "QMenu::item:disabled { color: #a9b4be; }"));
     AskFileName = [this](bool save, const QString& proposed, const QString& filter) {
         return save ? QFileDialog::getSaveFileName(this, QString(), proposed, filter)
                     : QFileDialog::getOpenFileName(this, QString(), proposed, filter);
@@ -114,10 +118,12 @@ void TFrmContacts::buildControls() {
     LvContacts->header()->setSectionsClickable(true);
     LvContacts->header()->setSortIndicatorShown(true);
     LvContacts->setStyleSheet(QStringLiteral("QTreeWidget { show-decoration-selected: 1; }"
-                                             "QTreeView::item { border-right: 1px solid #e3e9ef; }"));
+                                             "QTreeView::item { border-right: 1px solid #e3e9ef; padding: 2px 0; }"
+                                             "QTreeView::item:selected { background: #1f6fb2; color: white; }"));
     const int widths[] = {26, 120, 96, 90, 90, 60};
     for (int c = 0; c < 6; ++c) LvContacts->setColumnWidth(c, widths[c]);
     LvContacts->header()->setStretchLastSection(true);
+    LvContacts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     TvPC = new ContactTree(this, LvContacts, [this](QTreeWidgetItem* n) { DropOnNode(n); });
     TvPC->setObjectName(QStringLiteral("TvPC"));

@@ -25,14 +25,20 @@ void TFrmContacts::paste(std::uint8_t target, std::int32_t tag) {
     const int held = static_cast<int>(clip_.records.size());
     const bool cut = clip_.mode == pbclip::kCut;
     const bool drop = clip_.mode == pbclip::kDrop;
-    pbclip::RunHooks hooks = progressHooks(GetString(cut ? 4078 : 4005), "AVI_Paste", held > 2);
-    hooks.confirmSimSplit = [this] { return AskMessageBox(this, GetString(4081), 4) == 1; };
+    // A PC contact going to the SIM is asked about before the progress box comes up.
+    if (target == STORAGE_SIM && clip_.records.front().storage == STORAGE_PC &&
+        AskMessageBox(this, GetString(4081), 4) != 1) {
+        if (cut) clip_.Clear();
+        UpdateCommands();
+        return;
+    }
+    const pbclip::RunHooks hooks = progressHooks(GetString(cut ? 4078 : 4005), "AVI_Paste", held > 2);
     const pbclip::PasteOutcome out = pbclip::Paste(clip_, target, tag, hooks);
     finishProgress();
     if (out.done > 0 && !drop) RefreshList();
     const QString status = GetString(cut ? 4080 : 4010).arg(out.done);
     LbStatus->setText(status);
-    if (out.done < held && !out.refused) {
+    if (out.done < held) {
         const std::uint8_t fullStorage = out.fullCode == 4400 ? STORAGE_PC : out.fullCode == 4401 ? STORAGE_ME : STORAGE_SIM;
         ShowMessageBox(this, out.fullCode ? GetString(4049).arg(storageName(fullStorage)) : status, 2);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -36,27 +37,42 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const int h = height();
+        const qreal h = height();
         auto folder = [&](qreal x) {
-            p.setPen(QPen(skin::kAccentDark, 1.5));
+            QPainterPath path;
+            path.moveTo(x, h - 4);
+            path.lineTo(x, 12);
+            path.lineTo(x + 14, 12);
+            path.lineTo(x + 18, 16);
+            path.lineTo(x + 48, 16);
+            path.lineTo(x + 48, h - 4);
+            path.closeSubpath();
+            p.setPen(QPen(skin::kAccentDark, 1.4));
             p.setBrush(skin::kAccentLight);
-            p.drawRoundedRect(QRectF(x, h * 0.3, 36, h * 0.5), 3, 3);
+            p.drawPath(path);
         };
-        folder(4);
+        folder(8);
+        const qreal right = width() - 56;
         if (deleting_) {
-            p.setPen(QPen(skin::kMuted, 1.5));
+            // A bin with its lid.
+            p.setPen(QPen(skin::kMuted, 1.4));
             p.setBrush(skin::kSurface);
-            p.drawRect(QRectF(width() - 34, h * 0.35, 26, h * 0.45));
-            p.drawLine(QPointF(width() - 38, h * 0.33), QPointF(width() - 4, h * 0.33));
+            p.drawRoundedRect(QRectF(right + 8, 16, 34, h - 20), 3, 3);
+            p.drawLine(QPointF(right + 2, 13), QPointF(right + 48, 13));
+            for (int i = 1; i < 4; ++i) p.drawLine(QPointF(right + 8 + i * 8.5, 22), QPointF(right + 8 + i * 8.5, h - 10));
         } else {
-            folder(width() - 40);
+            folder(right);
         }
+        // The card flies on an arc from the left folder to the right.
         const qreal t = frame_ / 11.0;
-        const qreal x = 22 + t * (width() - 60);
-        const qreal y = h * 0.45 - std::sin(t * 3.14159) * h * 0.35;
-        p.setPen(QPen(skin::kAccent, 1));
+        const qreal x = 22 + t * (right - 14);
+        const qreal y = 18 - std::sin(t * 3.14159) * 16;
+        p.setPen(QPen(skin::kAccent, 1.2));
         p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(x, y, 16, 12), 2, 2);
+        p.drawRoundedRect(QRectF(x, y, 22, 16), 2, 2);
+        p.setPen(QPen(skin::kBorder, 1.2));
+        p.drawLine(QPointF(x + 4, y + 6), QPointF(x + 18, y + 6));
+        p.drawLine(QPointF(x + 4, y + 10), QPointF(x + 14, y + 10));
     }
 
 private:

@@ -36,7 +36,8 @@ QTreeWidget* makeList(QWidget* parent, const char* name, int x) {
     l->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->setAlternatingRowColors(true);
     l->setHeaderLabels({GetString(4019), GetString(4020)});
-    l->setColumnWidth(0, 110);
+    l->setColumnWidth(0, 96);
+    l->setStyleSheet(QStringLiteral("QTreeView::item { padding: 2px 0; }"));
     l->header()->setSectionsClickable(true);
     l->header()->setSortIndicatorShown(true);
     // Both lists sort by the column clicked, turning round on a second click.
