@@ -38,7 +38,7 @@ void TFrmContacts::paste(std::uint8_t target, std::int32_t tag) {
     if (out.done > 0 && !drop) RefreshList();
     const QString status = GetString(cut ? 4080 : 4010).arg(out.done);
     LbStatus->setText(status);
-    if (out.done < held) {
+    if (out.fullCode || out.done < held) {
         const std::uint8_t fullStorage = out.fullCode == 4400 ? STORAGE_PC : out.fullCode == 4401 ? STORAGE_ME : STORAGE_SIM;
         ShowMessageBox(this, out.fullCode ? GetString(4049).arg(storageName(fullStorage)) : status, 2);
     }

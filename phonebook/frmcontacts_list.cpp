@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
@@ -174,14 +175,20 @@ void TFrmContacts::ColumnClick(int column) {
 
 void TFrmContacts::sortRows() {
     QTreeWidgetItem* root = LvContacts->invisibleRootItem();
-    QList<QTreeWidgetItem*> rows = root->takeChildren();
-    const int column = sortColumn_;
-    const int sign = sortAscending_ ? 1 : -1;
-    std::stable_sort(rows.begin(), rows.end(), [column, sign](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return QString::compare(a->text(column), b->text(column), Qt::CaseInsensitive) * sign < 0;
+    const QList<QTreeWidgetItem*> rows = root->takeChildren();
+    // Each key is folded once, not at every comparison.
+    std::vector<std::pair<QString, QTreeWidgetItem*>> keyed;
+    keyed.reserve(static_cast<std::size_t>(rows.size()));
+    for (QTreeWidgetItem* row : rows) keyed.emplace_back(row->text(sortColumn_).toCaseFolded(), row);
+    const bool ascending = sortAscending_;
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+        return ascending ? a.first < b.first : b.first < a.first;
     });
-    root->addChildren(rows);
-    LvContacts->header()->setSortIndicator(column, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(rows.size());
+    for (const auto& k : keyed) sorted.push_back(k.second);
+    root->addChildren(sorted);
+    LvContacts->header()->setSortIndicator(sortColumn_, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void TFrmContacts::BtSearchClick() {
@@ -205,52 +212,49 @@ void TFrmContacts::BtSearchClick() {
 
 void TFrmContacts::SelectAll(bool on) {
     syncing_ = true;
-    LvContacts->setUpdatesEnabled(false);
     if (on) LvContacts->selectAll();
     else LvContacts->clearSelection();
-    for (int i = 0; i < LvContacts->topLevelItemCount(); ++i)
-        LvContacts->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-    LvContacts->setUpdatesEnabled(true);
     syncing_ = false;
+    syncChecks();
     UpdateCommands();
 }
 
-// Selecting a row checks it and unselecting unchecks it.
+// Selecting a row checks it and unselecting unchecks it. The boxes change
+// without a signal per row; the list is repainted once.
 void TFrmContacts::syncChecks() {
     syncing_ = true;
-    for (int i = 0; i < LvContacts->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = LvContacts->topLevelItem(i);
-        const Qt::CheckState want = row->isSelected() ? Qt::Checked : Qt::Unchecked;
-        if (row->checkState(0) != want) row->setCheckState(0, want);
+    {
+        const QSignalBlocker quiet(LvContacts->model());
+        for (int i = 0; i < LvContacts->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* row = LvContacts->topLevelItem(i);
+            const Qt::CheckState want = row->isSelected() ? Qt::Checked : Qt::Unchecked;
+            if (row->checkState(0) != want) row->setCheckState(0, want);
+        }
     }
+    LvContacts->viewport()->update();
     syncing_ = false;
 }
 
+// Checked rows are the selected ones: the selection model counts them.
 int TFrmContacts::checkedCount() const {
-    int n = 0;
-    for (int i = 0; i < LvContacts->topLevelItemCount(); ++i)
-        if (LvContacts->topLevelItem(i)->checkState(0) == Qt::Checked) ++n;
-    return n;
+    return static_cast<int>(LvContacts->selectionModel()->selectedRows().size());
 }
 
 std::vector<_VELK_CONTACT_RECORD> TFrmContacts::CheckedRecords() const {
     std::vector<_VELK_CONTACT_RECORD> out;
-    for (int i = 0; i < LvContacts->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = LvContacts->topLevelItem(i);
-        if (row->checkState(0) == Qt::Checked) out.push_back(RecordOf(row));
-    }
+    const QModelIndexList rows = LvContacts->selectionModel()->selectedRows();
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(rows.size()));
+    for (const QModelIndex& i : rows) order.push_back(i.row());
+    std::sort(order.begin(), order.end());  // list order
+    out.reserve(order.size());
+    for (int r : order) out.push_back(RecordOf(LvContacts->topLevelItem(r)));
     return out;
 }
 
 QTreeWidgetItem* TFrmContacts::selectedRow() const {
-    QTreeWidgetItem* one = nullptr;
-    for (int i = 0; i < LvContacts->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = LvContacts->topLevelItem(i);
-        if (row->checkState(0) != Qt::Checked) continue;
-        if (one) return nullptr;
-        one = row;
-    }
-    return one;
+    const QModelIndexList rows = LvContacts->selectionModel()->selectedRows();
+    return rows.size() == 1 ? LvContacts->itemFromIndex(rows.front()) : nullptr;
 }
 
 void TFrmContacts::updateStatus() {

@@ -136,22 +136,23 @@ PasteOutcome Paste(Clipboard& clip, std::uint8_t target, std::int32_t targetData
             base.groupId = group;
             const std::vector<_VELK_CONTACT_RECORD> parts =
                 intoSim ? simParts(base, n) : std::vector<_VELK_CONTACT_RECORD>{base};
-            bool added = false;
+            std::size_t added = 0;
             for (const _VELK_CONTACT_RECORD& part : parts) {
                 const std::uint16_t code = addWithRetry(part);
                 if (code == 0) {
-                    added = true;
-                } else if (full(code)) {
-                    out.fullCode = code;
-                    stop = true;
-                    break;
+                    ++added;
                 } else {
+                    if (full(code)) {
+                        out.fullCode = code;
+                        stop = true;
+                    }
                     break;
                 }
             }
-            // The original goes only once its copy is safely in the target.
-            if (added && cut) BL_DeleteContact(&r);
-            if (!added) {
+            // The original goes only once all of it is safely in the target:
+            // a split cut short by a full SIM leaves it where it was.
+            if (cut && added == parts.size()) BL_DeleteContact(&r);
+            if (added == 0) {
                 if (stop) break;
                 continue;
             }

@@ -174,4 +174,23 @@ TEST_F(PhonebookPaste, DropOnAGroupCopiesThereAndLeavesTheClipboard) {
     EXPECT_EQ(Count(STORAGE_SIM), sim);
 }
 
+TEST_F(PhonebookPaste, CutIntoASimThatFillsUpMidSplitKeepsTheOriginal) {
+    ChangeSizes(STORAGE_SIM, [](_VELK_FIELD_SIZES& f) {
+        f.numberSlots = 1;
+        f.contactCapacity = 2;
+    });
+    Add(Contact(STORAGE_PC, "Nel", {"7001", "7002", "7003"}));
+    Show(pbclip::kPcRoot);
+    Check();
+    book_->MICutClick();
+    Show(pbclip::kSimRoot);
+    book_->MIPasteClick();
+    EXPECT_EQ(Count(STORAGE_SIM), 2u);
+    EXPECT_TRUE(Shown(Text(4049).arg(Text(4003))));
+    // The third number had no room: the PC contact still holds all three.
+    const auto pc = Stored(STORAGE_PC);
+    ASSERT_EQ(pc.size(), 1u);
+    EXPECT_STREQ(pc[0].numbers[SLOT_PHONE1].number, "7003");
+}
+
 }  // namespace
