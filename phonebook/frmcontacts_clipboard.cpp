@@ -50,10 +50,12 @@ void TFrmContacts::DropOnNode(QTreeWidgetItem* node) {
     const std::int32_t data = node->data(0, Qt::UserRole).toInt();
     const std::uint8_t target = pbclip::StorageOfNode(node->parent() ? pbclip::kPcRoot : data);
     if (target != STORAGE_PC && !CardReady()) return;
+    std::vector<_VELK_CONTACT_RECORD> dragged = CheckedRecords();
+    if (dragged.empty()) return;
     // The drop is a paste of its own: the window's clipboard is left as it was.
     pbclip::Clipboard kept = clip_;
-    clip_.Put(CheckedRecords(), pbclip::kDrop);
-    if (!clip_.Empty()) paste(target, data);
+    clip_.Put(std::move(dragged), pbclip::kDrop);
+    paste(target, data);
     clip_ = kept;
     RefreshList();
 }

@@ -180,6 +180,8 @@ void TFrmSel::BtOKClick() { accept(); }
 void TFrmSel::BtCancelClick() { reject(); }
 
 int TFrmSel::Run(QString* numbers) {
+    CbPhoneList->hide();
+    phoneRow_ = nullptr;  // its row goes with the list
     LvRight->clear();
     CbSelectLocation->setEnabled(cardReady_);
     if (!cardReady_) CbSelectLocation->setCurrentIndex(0);

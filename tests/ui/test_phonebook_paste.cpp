@@ -155,6 +155,9 @@ TEST_F(PhonebookPaste, DropOnAGroupCopiesThereAndLeavesTheClipboard) {
     Check({"Mo"});
     book_->MICopyClick();
     Show(pbclip::kSimRoot);
+    // Nothing dragged: the clipboard's own contact is not pasted by a drop.
+    book_->DropOnNode(book_->Node(group));
+    EXPECT_EQ(Count(STORAGE_PC), 1u);
     Check();
     book_->DropOnNode(book_->Node(group));
     const auto pc = Stored(STORAGE_PC);
