@@ -1,7 +1,7 @@
 // The phonebook window at N and 2N PC contacts: filling the list, sorting it
 // by name, a search, selecting every row and deleting them all through the
-// progress box. Each size runs five times on a fresh store; the median is
-// shown (the machine's other load makes single rounds jumpy). Run by hand (offscreen is fine):
+// progress box. Each size runs five times on a fresh store; the best round
+// of each step is shown (other load on the machine only ever adds time). Run by hand (offscreen is fine):
 //   bench_phonebook_screens [N]   (default 5000; the PC storage holds 10,000)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -88,16 +88,15 @@ int main(int argc, char** argv) {
         Figures rounds[kRounds];
         for (Figures& r : rounds)
             if (!run(n * scale, &r)) return 1;
-        const auto median = [&](double Figures::*field) {
-            double v[kRounds];
-            for (int i = 0; i < kRounds; ++i) v[i] = rounds[i].*field;
-            std::sort(v, v + kRounds);
-            return v[kRounds / 2];
+        const auto best = [&](double Figures::*field) {
+            double v = rounds[0].*field;
+            for (const Figures& r : rounds) v = std::min(v, r.*field);
+            return v;
         };
         Figures& f = at[scale - 1];
         f = rounds[0];
         for (double Figures::*field : {&Figures::fill, &Figures::sort, &Figures::search, &Figures::selectAll, &Figures::erase})
-            f.*field = median(field);
+            f.*field = best(field);
         std::printf("N=%-6d fill %7.1f ms   sort %6.1f ms   search %6.1f ms (%d rows)   select all %6.1f ms   delete %8.1f ms\n",
                     n * scale, f.fill, f.sort, f.search, f.found, f.selectAll, f.erase);
     }

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/devicestate.h"
@@ -159,12 +160,12 @@ private:
     void sortRows();
     void updateStatus();
     void UpdateCommands();
-    void updateDetails();
-    void syncChecks();
+    void updateDetails(QTreeWidgetItem* one);
+    // Brings the boxes in step with the selection, or sets them all.
+    void syncChecks(std::optional<bool> all = std::nullopt);
     QTreeWidgetItem* currentNode() const;
     QTreeWidgetItem* addGroupNode(const _VELK_GROUP_RECORD& g);
     QTreeWidgetItem* selectedRow() const;
-    int checkedCount() const;
     pbclip::RunHooks progressHooks(const QString& text, const char* animation, bool show);
     void finishProgress();
     void paste(std::uint8_t target, std::int32_t tag);

@@ -215,29 +215,24 @@ void TFrmContacts::SelectAll(bool on) {
     if (on) LvContacts->selectAll();
     else LvContacts->clearSelection();
     syncing_ = false;
-    syncChecks();
+    syncChecks(on);  // every box takes the same state: no need to ask each row
     UpdateCommands();
 }
 
 // Selecting a row checks it and unselecting unchecks it. The boxes change
 // without a signal per row; the list is repainted once.
-void TFrmContacts::syncChecks() {
+void TFrmContacts::syncChecks(std::optional<bool> all) {
     syncing_ = true;
     {
         const QSignalBlocker quiet(LvContacts->model());
         for (int i = 0; i < LvContacts->topLevelItemCount(); ++i) {
             QTreeWidgetItem* row = LvContacts->topLevelItem(i);
-            const Qt::CheckState want = row->isSelected() ? Qt::Checked : Qt::Unchecked;
+            const Qt::CheckState want = all.value_or(row->isSelected()) ? Qt::Checked : Qt::Unchecked;
             if (row->checkState(0) != want) row->setCheckState(0, want);
         }
     }
     LvContacts->viewport()->update();
     syncing_ = false;
-}
-
-// Checked rows are the selected ones: the selection model counts them.
-int TFrmContacts::checkedCount() const {
-    return static_cast<int>(LvContacts->selectionModel()->selectedRows().size());
 }
 
 std::vector<_VELK_CONTACT_RECORD> TFrmContacts::CheckedRecords() const {
@@ -279,7 +274,8 @@ void TFrmContacts::updateStatus() {
 }
 
 void TFrmContacts::UpdateCommands() {
-    const int checked = checkedCount();
+    const QModelIndexList selected = LvContacts->selectionModel()->selectedRows();
+    const int checked = static_cast<int>(selected.size());
     const bool rows = LvContacts->topLevelItemCount() > 0;
     const bool one = checked == 1;
     const bool editorThere = windows::Find("TFrmSmsEdit") != nullptr;
@@ -296,11 +292,10 @@ void TFrmContacts::UpdateCommands() {
     } follow[] = {{BtEditContact, MIEditContact}, {BtViewContact, MIEditContact}, {BtDeleteContact, MIDeleteContact},
                   {BtSaveContactAs, MISaveContactAs}, {BtNewMessage, MINewMessage}, {BtDial, MIDial}};
     for (const auto& f : follow) f.b->setEnabled(f.a->isEnabled());
-    updateDetails();
+    updateDetails(checked == 1 ? LvContacts->itemFromIndex(selected.front()) : nullptr);
 }
 
-void TFrmContacts::updateDetails() {
-    QTreeWidgetItem* row = selectedRow();
+void TFrmContacts::updateDetails(QTreeWidgetItem* row) {
     if (!row) {
         for (QLabel* l : {LbName, LbPhoneNum, LbHomePhone, LbEmail, LbGroup, LbNote}) l->clear();
         return;
