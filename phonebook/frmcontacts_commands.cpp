@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/callseam.h"
+#include "app/mainform.h"
 #include "app/messagebox.h"
 #include "app/windows.h"
 #include "core/bl.h"
@@ -58,6 +59,8 @@ void TFrmContacts::BtViewContactClick() {
 
 pbclip::RunHooks TFrmContacts::progressHooks(const QString& text, const char* animation, bool show) {
     pbclip::RunHooks hooks;
+    // The program is not closed halfway through a run.
+    if (auto* main = windows::Get<TMainform>("TMainform")) main->SetBusy(true);
     auto* tips = show ? windows::Get<TFrmCopyTips>("TFrmCopyTips") : nullptr;
     if (!tips) return hooks;
     tips->Start(text, animation);
@@ -66,6 +69,7 @@ pbclip::RunHooks TFrmContacts::progressHooks(const QString& text, const char* an
 }
 
 void TFrmContacts::finishProgress() {
+    if (auto* main = windows::Get<TMainform>("TMainform")) main->SetBusy(false);
     if (auto* tips = windows::Get<TFrmCopyTips>("TFrmCopyTips"); tips && tips->isVisible()) tips->Finish();
 }
 
