@@ -1,7 +1,8 @@
 // The phonebook window at N and 2N PC contacts: filling the list, sorting it
 // by name, a search, selecting every row and deleting them all through the
-// progress box. Each size runs five times on a fresh store; the best round
-// of each step is shown (other load on the machine only ever adds time). Run by hand (offscreen is fine):
+// progress box. Each size runs five times on a fresh store, the sizes taking
+// turns; the best round of each step is shown (other load on the machine only
+// ever adds time). Run by hand (offscreen is fine):
 //   bench_phonebook_screens [N]   (default 5000; the PC storage holds 10,000)
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,21 +83,26 @@ int main(int argc, char** argv) {
     qputenv("LINKORA_SHARE", QByteArray(LINKORA_BIN_DIR "/share"));
     velk_sim::SetInstantTiming(true);
     messagebox::SetResponder([](const messagebox::Shown&) { return 1; });  // "delete?" yes
+    // The two sizes take turns, so a burst of other load hits both alike;
+    // each step keeps its best round.
+    constexpr int kRounds = 5;
+    constexpr double Figures::*kSteps[] = {&Figures::fill, &Figures::sort, &Figures::search, &Figures::selectAll,
+                                           &Figures::erase};
     Figures at[2];
-    for (int scale : {1, 2}) {
-        constexpr int kRounds = 5;
-        Figures rounds[kRounds];
-        for (Figures& r : rounds)
+    for (int round = 0; round < kRounds; ++round) {
+        for (int scale : {1, 2}) {
+            Figures r;
             if (!run(n * scale, &r)) return 1;
-        const auto best = [&](double Figures::*field) {
-            double v = rounds[0].*field;
-            for (const Figures& r : rounds) v = std::min(v, r.*field);
-            return v;
-        };
-        Figures& f = at[scale - 1];
-        f = rounds[0];
-        for (double Figures::*field : {&Figures::fill, &Figures::sort, &Figures::search, &Figures::selectAll, &Figures::erase})
-            f.*field = best(field);
+            Figures& f = at[scale - 1];
+            if (round == 0) {
+                f = r;
+                continue;
+            }
+            for (double Figures::*step : kSteps) f.*step = std::min(f.*step, r.*step);
+        }
+    }
+    for (int scale : {1, 2}) {
+        const Figures& f = at[scale - 1];
         std::printf("N=%-6d fill %7.1f ms   sort %6.1f ms   search %6.1f ms (%d rows)   select all %6.1f ms   delete %8.1f ms\n",
                     n * scale, f.fill, f.sort, f.search, f.found, f.selectAll, f.erase);
     }
