@@ -180,9 +180,7 @@ void TFrmSel::BtOKClick() { accept(); }
 void TFrmSel::BtCancelClick() { reject(); }
 
 int TFrmSel::Run(QString* numbers) {
-    CbPhoneList->hide();
-    phoneRow_ = nullptr;  // its row goes with the list
-    LvRight->clear();
+    LvRight->clear();  // fillLeft below drops the number choice with its row
     CbSelectLocation->setEnabled(cardReady_);
     if (!cardReady_) CbSelectLocation->setCurrentIndex(0);
     fillLeft();

@@ -208,4 +208,23 @@ TEST_F(PhonebookForms, ChooserReturnsTheRightListsNumbers) {
     EXPECT_EQ(sel_->windowTitle(), Text(4040));
 }
 
+TEST_F(PhonebookForms, ChooserNumberChoiceForgetsARowClearedWithItsList) {
+    Add(Contact(STORAGE_PC, "Ida", {"100", "101"}));
+    TFrmSel::SetResponder([](TFrmSel& s) {
+        s.LvLeft->topLevelItem(0)->setSelected(true);
+        s.BtLtoRClick();
+        s.LvRight->topLevelItem(0)->setSelected(true);  // the number choice sits on this row
+        EXPECT_EQ(s.CbPhoneList->count(), 2);
+        return 2;
+    });
+    QString numbers;
+    EXPECT_EQ(sel_->Run(&numbers), 0);
+    // The next run clears the right list; a late choice must not reach the old row.
+    TFrmSel::SetResponder([](TFrmSel& s) {
+        emit s.CbPhoneList->activated(1);
+        return 1;
+    });
+    EXPECT_EQ(sel_->Run(&numbers), 0);
+}
+
 }  // namespace
