@@ -4,6 +4,7 @@
 
 #include "app/mainform.h"
 #include "connect/wiring.h"
+#include "phonebook/wiring.h"
 
 namespace startup {
 
@@ -25,6 +26,8 @@ std::vector<QWidget*> CreateWindows() {
     // The settings menu, the profile pages, the sound page, the data
     // connection and its log.
     connectwiring::CreateWindows(*main, made);
+    // The phonebook, its contact form, view, chooser and progress box.
+    phonebookwiring::CreateWindows(*main, made);
     return made;
 }
 

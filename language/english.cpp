@@ -1,7 +1,7 @@
 // English texts of every string id, sorted by id, one line each.
 //
 // Bands: 1-21 common buttons and words, 1001-1181 main window, start-up and
-// device states, 2001-2070 SMS, 3001-3165 settings pages, 4001-4081
+// device states, 2001-2070 SMS, 3001-3165 settings pages, 4001-4097
 // phonebook, 5001-5048 calls, 6001-6050 data connection and its log,
 // 7001-7022 call records, 8001-8023 SIM toolkit, 9001-9013 USSD.
 //
@@ -370,6 +370,22 @@ extern const LanguageText kLanguageTexts[] = {
     {4079, "Please enter a group name."},  // group name empty
     {4080, "%1 contact(s) moved."},  // phonebook status: move done
     {4081, "A SIM contact keeps fewer details than a PC contact. Contacts with several numbers will be split into one SIM contact per number. Continue?"},  // copy to SIM question
+    {4082, "E-mail:"},  // contact form and view: e-mail label
+    {4083, "Export vCard..."},  // phonebook menu: export as vCard
+    {4084, "Import vCard..."},  // phonebook menu: import vCard
+    {4085, "vCard files (*.vcf)"},  // phonebook vCard dialog filter
+    {4086, "Contact files (*.dat)"},  // phonebook export dialog filter
+    {4087, "%1 contact(s) imported, %2 skipped."},  // import result; %1 added, %2 not read or refused
+    {4088, "The file could not be read."},  // import: file unreadable
+    {4089, "The file could not be written."},  // export or save: file not written
+    {4090, "Contact"},  // contact view caption
+    {4091, "Name:"},  // contact form and view: name label
+    {4092, "Mobile:"},  // contact form and view: mobile label
+    {4093, "Home:"},  // contact form and view: home number label
+    {4094, "Phone 1:"},  // contact form and view: phone 1 label
+    {4095, "Save to:"},  // contact form and view: storage choice label
+    {4096, "Group"},  // phonebook column: group name
+    {4097, "Search name, number or e-mail"},  // phonebook search box hint
     {5001, "Call duration: "},  // call time label; the duration follows
     {5002, "The number contains an invalid character. Use only digits, +, *, #, P and W."},  // dial: invalid character
     {5003, "Call ended"},  // call state: ended

@@ -1,0 +1,113 @@
+// The phonebook window at N and 2N PC contacts: filling the list, sorting it
+// by name, a search, selecting every row and deleting them all through the
+// progress box. Each size runs five times on a fresh store, the sizes taking
+// turns; the best round of each step is shown (other load on the machine only
+// ever adds time). Run by hand (offscreen is fine):
+//   bench_phonebook_screens [N]   (default 5000; the PC storage holds 10,000)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/messagebox.h"
+#include "core/bl.h"
+#include "core/strings.h"
+#include "phonebook/fmeditpb.h"
+#include "phonebook/frmcontacts.h"
+#include "phonebook/frmcopytips.h"
+#include "platform/paths.h"
+#include "velkdev/sim/control.h"
+
+namespace {
+
+struct Figures {
+    double fill = 0, sort = 0, search = 0, selectAll = 0, erase = 0;
+    int found = 0;
+};
+
+template <class F>
+double timed(F f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+bool run(int contacts, Figures* out) {
+    QTemporaryDir dir;
+    if (!dir.isValid() || !paths::UseProgramFolder(dir.path())) return false;
+    ResetStringManager();  // the texts of this program folder
+    if (BL_Startup(0, 400, 0) != 0) return false;
+    velk_sim::Flush();
+    for (int i = 0; i < contacts; ++i) {
+        _VELK_CONTACT_RECORD r{};
+        r.storage = STORAGE_PC;
+        // Names in a scrambled order so the sort has work to do.
+        std::snprintf(r.name, sizeof r.name, "Contact %07d", (i * 7919) % contacts);
+        std::snprintf(r.numbers[SLOT_MOBILE].number, 128, "139%08d", i);
+        if (i % 10 == 0) std::snprintf(r.email, sizeof r.email, "c%d@lake.example", i);
+        const _VELK_CONTACT_RECORD* stored = nullptr;
+        if (BL_AddContact(&r, &stored) != 0) return false;
+    }
+    {
+        TFrmCopyTips tips(nullptr);
+        TFmEditPB edit(nullptr);
+        TFrmContacts book(nullptr);
+        book.resize(698, 373);
+        book.show();
+        out->fill = timed([&] { book.RefreshList(); });
+        out->sort = timed([&] { book.ColumnClick(1); });  // the name column, turned round
+        book.EdSearchText->setText(QStringLiteral("lake"));
+        out->search = timed([&] { book.BtSearchClick(); });
+        out->found = book.LvContacts->topLevelItemCount();
+        book.RefreshList();
+        out->selectAll = timed([&] { book.SelectAll(true); });
+        out->erase = timed([&] { book.MIDeleteContactClick(); });
+        if (book.LvContacts->topLevelItemCount() != 0) return false;
+    }
+    return BL_Shutdown() == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? std::atoi(argv[1]) : 5000;
+    qputenv("LINKORA_SHARE", QByteArray(LINKORA_BIN_DIR "/share"));
+    velk_sim::SetInstantTiming(true);
+    messagebox::SetResponder([](const messagebox::Shown&) { return 1; });  // "delete?" yes
+    // The two sizes take turns, so a burst of other load hits both alike;
+    // each step keeps its best round.
+    constexpr int kRounds = 5;
+    constexpr double Figures::*kSteps[] = {&Figures::fill, &Figures::sort, &Figures::search, &Figures::selectAll,
+                                           &Figures::erase};
+    Figures at[2];
+    for (int round = 0; round < kRounds; ++round) {
+        for (int scale : {1, 2}) {
+            Figures r;
+            if (!run(n * scale, &r)) return 1;
+            Figures& f = at[scale - 1];
+            if (round == 0) {
+                f = r;
+                continue;
+            }
+            for (double Figures::*step : kSteps) f.*step = std::min(f.*step, r.*step);
+        }
+    }
+    for (int scale : {1, 2}) {
+        const Figures& f = at[scale - 1];
+        std::printf("N=%-6d fill %7.1f ms   sort %6.1f ms   search %6.1f ms (%d rows)   select all %6.1f ms   delete %8.1f ms\n",
+                    n * scale, f.fill, f.sort, f.search, f.found, f.selectAll, f.erase);
+    }
+    std::printf("growth at 2N: fill %.2fx  sort %.2fx  search %.2fx  select all %.2fx  delete %.2fx\n",
+                at[1].fill / at[0].fill, at[1].sort / at[0].sort, at[1].search / at[0].search,
+                at[1].selectAll / at[0].selectAll, at[1].erase / at[0].erase);
+    return 0;
+}
