@@ -137,6 +137,18 @@ TEST_F(VelkdevStore, DamagedCardMemoryIsSetAsideAndTheCardStartsFresh) {
     EXPECT_EQ(state, VELK_PIN_REQUIRED);
 }
 
+TEST_F(VelkdevStore, ASecondDamagedCardMemoryNeverReplacesTheFirstOneKept) {
+    const QByteArray first = "not a card memory file";
+    const QByteArray second = "{\"format\":\"linkora-simcard\"";
+    WriteFile(FilePath("simcard.dat"), first);
+    Start();
+    Velk_Shutdown();
+    WriteFile(FilePath("simcard.dat"), second);
+    Start();
+    EXPECT_EQ(ReadFile(FilePath("simcard.dat.damaged")), first);
+    EXPECT_EQ(ReadFile(FilePath("simcard.dat.damaged-2")), second);
+}
+
 TEST_F(VelkdevStore, FamiliesKeepTheirOwnSectionsAcrossRestarts) {
     Start();
     const char record[] = {1, 0, 2, 3};

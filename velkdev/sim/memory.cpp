@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/files.h"
+#include "velkdev/pc/pcfile.h"
 
 namespace sim {
 namespace {
@@ -85,11 +86,10 @@ void Memory::load(const QString& path) {
             return;
         }
     }
-    // Damaged or foreign: keep it aside for inspection and start empty, so
-    // the next write cannot destroy what was there.
-    const QString aside = path + QStringLiteral(".damaged");
-    QFile::remove(aside);
-    if (!QFile::rename(path, aside)) QFile::copy(path, aside);
+    // Damaged or foreign: keep it aside for inspection under a name of its
+    // own (an earlier damaged file is kept too) and start empty, so the next
+    // write cannot destroy what was there.
+    if (pcdb::file::keepAside(path).isEmpty()) QFile::copy(path, path + QStringLiteral(".damaged"));
 }
 
 void Memory::unload() {
