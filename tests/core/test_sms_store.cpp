@@ -487,6 +487,17 @@ TEST_P(LongBodies, SavedWhole) {
     const auto recs = Enumerate(STORAGE_PC);
     ASSERT_EQ(recs.size(), 1u) << c.what;
     EXPECT_EQ(QByteArray(recs[0].body), body) << c.what;
+    // Read back from the library, and again after a restart of the whole core.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            StopCore();
+            Start();
+        }
+        ASSERT_EQ(BL_LoadSms(STORAGE_PC), 0) << c.what;
+        const auto reloaded = Enumerate(STORAGE_PC);
+        ASSERT_EQ(reloaded.size(), 1u) << c.what << ", round " << round;
+        EXPECT_EQ(QByteArray(reloaded[0].body), body) << c.what << ", round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pc, LongBodies,
