@@ -18,6 +18,7 @@
 #include "app/status_display.h"
 #include "app/windows.h"
 #include "calls/callhangupmsg.h"
+#include "calls/crform.h"
 #include "calls/domain/call_records.h"
 #include "calls/sendspecialdtmf.h"
 #include "connect/domain/datalog.h"
@@ -100,7 +101,7 @@ void TCall_managerform::buildControls() {
     // The display panel: party, state, time, held party, pending tones.
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(40, 30, 330, 56);
+    Memo1->setGeometry(40, 30, 318, 56);
     Memo1->setContextMenuPolicy(Qt::NoContextMenu);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { font-size: 18pt; color: #154f82; background: white;"
@@ -108,16 +109,16 @@ void TCall_managerform::buildControls() {
     Memo1->installEventFilter(this);
     CallStateLabel = label("CallStateLabel", 40, 94, 200, 22);
     CallStateLabel->setStyleSheet(QStringLiteral("color: #1f6fb2; font-weight: bold;"));
-    CallTimeLabel = label("CallTimeLabel", 200, 94, 170, 22);
+    CallTimeLabel = label("CallTimeLabel", 200, 94, 158, 22);
     CallTimeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     CallTimeLabel->setStyleSheet(QStringLiteral("color: #6b7885;"));
-    HoldCallLable = label("HoldCallLable", 40, 118, 330, 22);
+    HoldCallLable = label("HoldCallLable", 40, 118, 318, 22);
     HoldCallLable->setStyleSheet(QStringLiteral("color: #e08a1e;"));
-    SpicalDTMF = label("SpicalDTMF", 40, 140, 330, 20);
+    SpicalDTMF = label("SpicalDTMF", 40, 140, 318, 20);
     SpicalDTMF->setStyleSheet(QStringLiteral("color: #6b7885;"));
     CallListView = new QListWidget(this);
     CallListView->setObjectName(QStringLiteral("CallListView"));
-    CallListView->setGeometry(40, 164, 330, 60);
+    CallListView->setGeometry(40, 164, 318, 60);
     CallListView->setContextMenuPolicy(Qt::CustomContextMenu);
     CallListView->hide();
     MemberMenu = new QMenu(this);
@@ -138,7 +139,7 @@ void TCall_managerform::buildControls() {
         s->setRange(0, max);
         s->setPageStep(1);
         s->setTickPosition(QSlider::TicksBelow);
-        s->setGeometry(110, y, 260, 26);
+        s->setGeometry(80, y, 278, 26);
         return s;
     };
     auto* earCaption = label("EarphoneCaption", 40, 246, 70, 24);
@@ -183,7 +184,7 @@ void TCall_managerform::buildControls() {
     ImButtonHangup = callButton("ImButtonHangup", QStringLiteral("\u2715"), 576, "#c63b3b");
     ImButtonDelete = new TImageButton(this, "ImButtonDelete");
     ImButtonDelete->setText(QStringLiteral("\u232B"));
-    ImButtonDelete->setGeometry(376, 30, 34, 56);
+    ImButtonDelete->setGeometry(364, 30, 34, 56);
     connect(ImButtonDial, &QAbstractButton::clicked, this, [this] { ImButtonDialClick(); });
     connect(ImButtonFuc, &QAbstractButton::clicked, this, [this] { ImButtonFucClick(); });
     connect(ImButtonHangup, &QAbstractButton::clicked, this, [this] { ImButtonHangupClick(); });
@@ -198,7 +199,7 @@ void TCall_managerform::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(skin::kBorder);
     p.setBrush(QColor(0xee, 0xf4, 0xfa));
-    p.drawRoundedRect(QRect(28, 20, 394, 216), 6, 6);
+    p.drawRoundedRect(QRect(28, 20, 380, 216), 6, 6);
 }
 
 TMainform* TCall_managerform::main() const { return windows::Get<TMainform>("TMainform"); }
@@ -213,7 +214,9 @@ calls::SlotTime TCall_managerform::now() const {
 }
 
 void TCall_managerform::record(std::uint8_t kind, const calls::SlotTime& t, const char* number) {
-    callrec::AddEntry(kind, t, number, Now());
+    // The records window shows the new entry when its list is open.
+    if (auto* cr = windows::Get<TCrForm>("TCrForm")) cr->AddEntry(kind, t, number, Now());
+    else callrec::AddEntry(kind, t, number, Now());
 }
 
 QString TCall_managerform::lookUpName(const QString& number) const {
