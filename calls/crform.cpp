@@ -166,16 +166,22 @@ void TCrForm::ShowList(std::uint8_t kind) {
     }
     if (kind == 1) clearMissedIndicator();
     refreshCount();
-    LvCallRecord->setUpdatesEnabled(false);
-    LvCallRecord->setSortingEnabled(false);
-    LvCallRecord->clear();
+    std::vector<_VELK_CALL_ENTRY> entries;
     _VELK_CALL_ENTRY e{};
-    for (auto r = BL_GetFirstCallEntry(kind, &e); r == 0; r = BL_GetNextCallEntry(&e)) addRow(e);
-    LvCallRecord->sortItems(sortColumn_, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
-    LvCallRecord->setUpdatesEnabled(true);
+    for (auto r = BL_GetFirstCallEntry(kind, &e); r == 0; r = BL_GetNextCallEntry(&e)) entries.push_back(e);
+    ShowRows(entries);
     raise();
     show();
     UpdateButtons();
+}
+
+void TCrForm::ShowRows(const std::vector<_VELK_CALL_ENTRY>& entries) {
+    LvCallRecord->setUpdatesEnabled(false);
+    LvCallRecord->setSortingEnabled(false);
+    LvCallRecord->clear();
+    for (const _VELK_CALL_ENTRY& e : entries) addRow(e);
+    LvCallRecord->sortItems(sortColumn_, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    LvCallRecord->setUpdatesEnabled(true);
 }
 
 void TCrForm::refreshCount() {

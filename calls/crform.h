@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 #include "calls/domain/call_table.h"
 #include "platform/winmsg.h"
@@ -30,6 +31,8 @@ public:
     // A finished call of kind (1 missed, 2 received, 3 dialled).
     void AddEntry(std::uint8_t kind, const calls::SlotTime& start, const char* number, const QDateTime& now);
     void ShowList(std::uint8_t kind);
+    // Rebuilds the rows from these entries, sorted as chosen.
+    void ShowRows(const std::vector<_VELK_CALL_ENTRY>& entries);
     Q_INVOKABLE void ShowMissedCalls() { ShowList(1); }
     Q_INVOKABLE void ShowDialledCalls() { ShowList(3); }
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
