@@ -22,6 +22,7 @@ TCallHangupMsgDfm::TCallHangupMsgDfm(QWidget* owner, const QStringList& options)
     setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     TitleStrip = new TTitleStrip(this);
     TitleStrip->setGeometry(0, 0, kWidth, skin::kTitleHeight);
+    TitleStrip->SetCaption(GetString(1004));
     ClientPanel = new QWidget(this);
     ClientPanel->setObjectName(QStringLiteral("ClientPanel"));
     CancelButton = new TImageButton(ClientPanel, "CancelButton");
