@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "tests/ui/test_calls_fixture.h"
 
 namespace {
@@ -316,6 +317,37 @@ TEST_F(CallWindow, CallTimerCountsConnectedCalls) {
     form_->CallTimerTimer();
     EXPECT_EQ(Slot(form_->Table().roles.active).duration, 3);
     EXPECT_EQ(form_->CallTimeLabel->text(), Text(5001) + "00:00:03");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CallWindow, RingDetectionIsResetWhenTheCallsEnd) {
+    const QString classKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Class\\") +
+                             QString::fromLatin1(velk_sim::kDriverValue);
+    form_->DeviceStateChanged(2);
+    ASSERT_FALSE(form_->DriverClassKey().isEmpty());
+    form_->DeviceStateChanged(12);
+    ASSERT_TRUE(registry::SetDword(classKey, QStringLiteral("QELDriverRingDetect"), 2));
+    Ring("555");
+    form_->ImButtonHangupClick();
+    Pump();
+    EXPECT_EQ(registry::GetDword(classKey, QStringLiteral("QELDriverRingDetect")), 0u);
+    // Another value is the driver's own and stays.
+    ASSERT_TRUE(registry::SetDword(classKey, QStringLiteral("QELDriverRingDetect"), 1));
+    Ring("556");
+    form_->ImButtonHangupClick();
+    Pump();
+    EXPECT_EQ(registry::GetDword(classKey, QStringLiteral("QELDriverRingDetect")), 1u);
+}
+
+TEST_F(CallWindow, BarsStartFromTheFile) {
+    const TCall_managerform::VolConfig c{1, 4, 3};
+    ASSERT_TRUE(form_->WriteVolConfig(c));
+    TCall_managerform second(nullptr);
+    EXPECT_EQ(second.MicrophoneTrackBar->value(), 1);
+    EXPECT_EQ(second.EarphoneTrackBar->value(), 3) << "the saved earphone level";
 }
 
 }  // namespace
