@@ -95,6 +95,10 @@ bool run(Figures* out) {
             }
         });
         if (cr.LvCallRecord->topLevelItemCount() != kEntries) return false;
+        // Half the rows must have found their contact, or the lookup was not timed.
+        int named = 0;
+        for (int i = 0; i < kEntries; ++i) named += !cr.LvCallRecord->topLevelItem(i)->text(1).isEmpty();
+        if (named != kEntries / 2) return false;
     }
     return BL_Shutdown() == 0;
 }
