@@ -420,8 +420,10 @@ public:
     VELK_RESULT ATDAbort() override {
         Guard g(card().lock());
         if (VELK_RESULT r = gate("Velk_ATDAbort", Need::Card)) return r;
+        // Read before the voice side forgets its dialling call.
+        const bool attempt = live().outgoing;
         const bool voiceCall = abortOutgoingCall();
-        if (!live().outgoing && !voiceCall) return VELK_E_NOT_ALLOWED;
+        if (!attempt && !voiceCall) return VELK_E_NOT_ALLOWED;
         live().outgoing = false;
         return VELK_OK;
     }
