@@ -351,3 +351,52 @@ TEST_F(CallWindow, BarsStartFromTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CallWindow, MemberMenuEndsOrSplitsOneParty) {
+    struct Case {
+        bool hangup;
+        CS next;
+        std::size_t callsLeft;
+    };
+    for (const Case c : {Case{true, CS::Active, 1}, Case{false, CS::ActiveHeld, 2}}) {
+        SCOPED_TRACE(c.hangup ? "HangupSel" : "HoldItemSel");
+        DialConnected("555");
+        Ring("666");
+        choices_ = {0};
+        form_->ImButtonDialClick();
+        Pump();
+        choices_ = {3};
+        form_->ImButtonFucClick();
+        Pump();
+        ASSERT_EQ(State(), CS::Conference);
+        form_->CallListView->setCurrentRow(1);
+        if (c.hangup) form_->HangupSelClick();
+        else form_->HoldItemSelClick();
+        Pump();
+        EXPECT_EQ(State(), c.next);
+        EXPECT_EQ(velk_sim::Calls().size(), c.callsLeft);
+        ASSERT_EQ(Velk_Hangup(), 0);
+        form_->WndProc(UM_CALL_IDLE, 0, 0);
+    }
+}
+
+TEST_F(CallWindow, HangupWhileDiallingAbortsTheAttempt) {
+    velk_sim::HoldNextDial();
+    DialConnected("555");
+    ASSERT_EQ(State(), CS::Dialling);
+    form_->ImButtonHangupClick();
+    EXPECT_EQ(State(), CS::Idle);
+    EXPECT_TRUE(velk_sim::Calls().empty());
+    EXPECT_EQ(Numbers(3), std::vector<std::string>{"555"});
+    // Nothing left to abort: the box, and nothing changes.
+    velk_sim::FailNext("Velk_ATDAbort", VELK_E_NOT_ALLOWED);
+    velk_sim::HoldNextDial();
+    DialConnected("556");
+    form_->ImButtonHangupClick();
+    EXPECT_EQ(Boxes(5008), 1);
+    EXPECT_EQ(State(), CS::Dialling);
+}
+
+}  // namespace
