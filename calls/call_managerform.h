@@ -179,6 +179,7 @@ private:
     bool tailPending_ = false;
     bool tailWaits_ = false;
     QPointer<SendSpecialDTMF> dtmfThread_;
+    unsigned tailGeneration_ = 0;   // bumped when a tail starts or stops
     bool keypadDtmf_ = false;
     bool emergency_ = false;
     _VELK_EMERGENCY_LIST emergencyList_{};

@@ -105,9 +105,16 @@ void TCall_managerform::StarTimerExpired() {
 
 void TCall_managerform::startTail() {
     if (dtmfThread_ || tail_.isEmpty()) return;
-    auto* t = new SendSpecialDTMF(numberPart_, tail_, [this](const SendSpecialDTMF::Update& u) {
+    const unsigned generation = ++tailGeneration_;
+    auto* t = new SendSpecialDTMF(numberPart_, tail_, [this, generation](const SendSpecialDTMF::Update& u) {
         QMetaObject::invokeMethod(
-            this, [this, u] { dtmfUpdate(u.numberPart, u.tail, u.memo, u.waits); }, Qt::QueuedConnection);
+            this,
+            [this, generation, u] {
+                // A thread stopped meanwhile may still finish its pause: its
+                // updates belong to a tail that is gone.
+                if (generation == tailGeneration_) dtmfUpdate(u.numberPart, u.tail, u.memo, u.waits);
+            },
+            Qt::QueuedConnection);
     });
     connect(t, &QThread::finished, this, [this, t] { dtmfFinished(t); });
     dtmfThread_ = t;
@@ -137,6 +144,7 @@ void TCall_managerform::dtmfFinished(SendSpecialDTMF* thread) {
 }
 
 void TCall_managerform::stopTail() {
+    ++tailGeneration_;
     if (SendSpecialDTMF* t = dtmfThread_) t->requestInterruption();
     dtmfThread_ = nullptr;
     tailPending_ = false;

@@ -1,7 +1,10 @@
 // The call window against the simulated network: dialling with tails and
 // emergency numbers, incoming and waiting calls, conference, records.
 #include <QFile>
+#include <atomic>
+#include <thread>
 
+#include "platform/delay.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "tests/ui/test_calls_fixture.h"
@@ -397,6 +400,33 @@ TEST_F(CallWindow, HangupWhileDiallingAbortsTheAttempt) {
     form_->ImButtonHangupClick();
     EXPECT_EQ(Boxes(5008), 1);
     EXPECT_EQ(State(), CS::Dialling);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CallWindow, TailStoppedDuringItsPauseSendsNothingMore) {
+    std::atomic<bool> inPause{false}, release{false};
+    platform::SetDelayHook([&](int ms) {
+        if (ms != 3000) return;
+        inPause = true;
+        while (!release) std::this_thread::yield();
+    });
+    DialConnected("123P45");
+    while (!inPause) std::this_thread::yield();
+    SendSpecialDTMF* thread = form_->DtmfThread();
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(velk_sim::Release(-1));
+    Pump();
+    EXPECT_EQ(State(), CS::Idle);
+    EXPECT_EQ(form_->DtmfThread(), nullptr) << "no reference to a thread that was told to stop";
+    release = true;
+    thread->wait(5000);
+    Pump();
+    EXPECT_EQ(velk_sim::DtmfSent(), "");
+    EXPECT_TRUE(form_->Memo1->toPlainText().isEmpty()) << "a stale update reached the display";
+    platform::SetDelayHook([this](int ms) { delays_.push_back(ms); });
 }
 
 }  // namespace
