@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/mainform.h"
+#include "calls/wiring.h"
 #include "connect/wiring.h"
 #include "phonebook/wiring.h"
 
@@ -28,6 +29,9 @@ std::vector<QWidget*> CreateWindows() {
     connectwiring::CreateWindows(*main, made);
     // The phonebook, its contact form, view, chooser and progress box.
     phonebookwiring::CreateWindows(*main, made);
+    // The call records, then the call window.
+    callswiring::CreateRecordsWindow(*main, made);
+    callswiring::CreateCallWindow(*main, made);
     return made;
 }
 

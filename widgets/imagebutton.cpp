@@ -48,7 +48,7 @@ void TImageButton::paintEvent(QPaintEvent*) {
         }
         return;
     }
-    QColor face = isEnabled() ? (isDown() ? skin::kAccentDark : (hover_ ? skin::kAccent.lighter(110) : skin::kAccent))
+    QColor face = isEnabled() ? (isDown() || isChecked() ? skin::kAccentDark : (hover_ ? skin::kAccent.lighter(110) : skin::kAccent))
                               : QColor(0xc9, 0xd1, 0xd9);
     p.setPen(Qt::NoPen);
     p.setBrush(face);

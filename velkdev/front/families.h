@@ -119,4 +119,21 @@ public:
     virtual VELK_RESULT GetNextCallEntry(_VELK_CALL_ENTRY* entry) = 0;
 };
 
+// Voice calls on the network: dialling, answering, call handling, the
+// current-call list, tones and levels. Pointers are not null.
+class VoiceFamily {
+public:
+    virtual ~VoiceFamily() = default;
+    virtual VELK_RESULT Dial(const char* number) = 0;
+    virtual VELK_RESULT Answer(std::uint8_t* outcome) = 0;
+    virtual VELK_RESULT Hangup() = 0;
+    virtual VELK_RESULT SendCHLDCommand(std::int32_t code) = 0;
+    virtual VELK_RESULT SendCLCCCmd(_VELK_CALL_LIST* list) = 0;
+    virtual VELK_RESULT SetDTMF(char tone) = 0;
+    virtual VELK_RESULT CheckEarPhone(std::uint8_t* present) = 0;
+    virtual VELK_RESULT SetEarphoneVol(std::uint8_t level) = 0;
+    virtual VELK_RESULT ReadEarPhoneVol(std::uint32_t* raw) = 0;
+    virtual VELK_RESULT SetMicrophoneVol(std::uint8_t level) = 0;
+};
+
 }  // namespace velk

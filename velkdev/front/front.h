@@ -28,6 +28,7 @@ public:
     virtual MessageFamily* messages() { return nullptr; }
     virtual ContactFamily* contacts() { return nullptr; }
     virtual CallEntryFamily* callEntries() { return nullptr; }
+    virtual VoiceFamily* voice() { return nullptr; }
 };
 
 // The backend named by LINKORA_DEVICE, else by the first line of

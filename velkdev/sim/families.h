@@ -9,5 +9,8 @@ namespace sim {
 velk::MessageFamily& messageFamily();
 velk::ContactFamily& contactFamily();
 velk::CallEntryFamily& callEntryFamily();
+velk::VoiceFamily& voiceFamily();
+// Velk_ATDAbort: ends the outgoing call being set up; false when none.
+bool abortOutgoingCall();
 
 }  // namespace sim

@@ -47,6 +47,7 @@ public:
     velk::MessageFamily* messages() override { return &messageFamily(); }
     velk::ContactFamily* contacts() override { return &contactFamily(); }
     velk::CallEntryFamily* callEntries() override { return &callEntryFamily(); }
+    velk::VoiceFamily* voice() override { return &voiceFamily(); }
 
     VELK_RESULT Start() override {
         Guard g(card().lock());
@@ -419,7 +420,10 @@ public:
     VELK_RESULT ATDAbort() override {
         Guard g(card().lock());
         if (VELK_RESULT r = gate("Velk_ATDAbort", Need::Card)) return r;
-        if (!live().outgoing) return VELK_E_NOT_ALLOWED;
+        // Read before the voice side forgets its dialling call.
+        const bool attempt = live().outgoing;
+        const bool voiceCall = abortOutgoingCall();
+        if (!attempt && !voiceCall) return VELK_E_NOT_ALLOWED;
         live().outgoing = false;
         return VELK_OK;
     }
