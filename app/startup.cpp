@@ -5,6 +5,7 @@
 #include "app/mainform.h"
 #include "connect/wiring.h"
 #include "phonebook/wiring.h"
+#include "sms/wiring.h"
 
 namespace startup {
 
@@ -28,6 +29,8 @@ std::vector<QWidget*> CreateWindows() {
     connectwiring::CreateWindows(*main, made);
     // The phonebook, its contact form, view, chooser and progress box.
     phonebookwiring::CreateWindows(*main, made);
+    // The SMS main window, the message list and the reader.
+    smswiring::CreateWindows(*main, made);
     return made;
 }
 

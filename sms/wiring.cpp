@@ -1,0 +1,17 @@
+#include "sms/wiring.h"
+
+#include "app/mainform.h"
+#include "sms/frmsmslist.h"
+#include "sms/frmsmsmain.h"
+#include "sms/frmsmsread.h"
+
+namespace smswiring {
+
+void CreateWindows(TMainform& main, std::vector<QWidget*>& made) {
+    // All three live in the central panel, shown one at a time.
+    made.push_back(new TFrmSmsMain(main.Mainpanel));
+    made.push_back(new TFrmSmsList(main.Mainpanel));
+    made.push_back(new TFrmSmsRead(main.Mainpanel));
+}
+
+}  // namespace smswiring
