@@ -17,6 +17,7 @@
 #include "core/strings.h"
 #include "platform/codepage.h"
 #include "sms/domain/bl_sms.h"
+#include "sms/frmsmsedit.h"
 #include "sms/smsui.h"
 #include "widgets/imagebutton.h"
 #include "widgets/skin.h"
@@ -268,9 +269,9 @@ void TFrmSmsList::btnSendBoxClick() { chooseBox(FOLDER_SENT); }
 void TFrmSmsList::btnDraftBoxClick() { chooseBox(FOLDER_DRAFTS); }
 
 void TFrmSmsList::btnWriteSmsClick() {
-    if (QWidget* editor = windows::Find("TFrmSmsEdit")) {
+    if (auto* editor = windows::Get<TFrmSmsEdit>("TFrmSmsEdit")) {
         hide();
-        QMetaObject::invokeMethod(editor, "NewMessage", Qt::DirectConnection);
+        editor->NewMessage();
     }
 }
 

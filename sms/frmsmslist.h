@@ -103,6 +103,7 @@ private:
     std::vector<SmsRecord> selectedRecords() const;
     enum class Run { Delete, Move };
     void runOver(const std::vector<SmsRecord>& records, Run run);
+    void openEditor(int mode, const SmsRecord& record);
 
     std::uint8_t folder_ = 0;
     std::uint8_t storage_ = 2;

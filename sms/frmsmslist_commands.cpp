@@ -11,6 +11,7 @@
 #include "phonebook/frmcontacts.h"
 #include "platform/codepage.h"
 #include "sms/domain/bl_sms.h"
+#include "sms/frmsmsedit.h"
 #include "sms/frmsmslist.h"
 #include "sms/frmsmsread.h"
 #include "sms/progressbox.h"
@@ -134,11 +135,24 @@ void TFrmSmsList::btnEditSmsClick() {
             smsui::ShowWindow("TFrmSmsRead");
         }
     }
-    // Sent and draft messages open in the editor, once there is one.
+    if (record.folder == FOLDER_SENT || record.folder == FOLDER_DRAFTS) openEditor(TFrmSmsEdit::kEdit, record);
 }
 
-void TFrmSmsList::btnReplySmsClick() { singleSelection(2030); }
-void TFrmSmsList::btnForwordSmsClick() { singleSelection(2031); }
+void TFrmSmsList::openEditor(int mode, const SmsRecord& record) {
+    auto* editor = windows::Get<TFrmSmsEdit>("TFrmSmsEdit");
+    if (!editor) return;
+    hide();
+    editor->SetMode(mode, &record);
+    smsui::ShowWindow("TFrmSmsEdit");
+}
+
+void TFrmSmsList::btnReplySmsClick() {
+    if (const SmsRecord* chosen = singleSelection(2030)) openEditor(TFrmSmsEdit::kReply, SmsRecord(*chosen));
+}
+
+void TFrmSmsList::btnForwordSmsClick() {
+    if (const SmsRecord* chosen = singleSelection(2031)) openEditor(TFrmSmsEdit::kForward, SmsRecord(*chosen));
+}
 
 void TFrmSmsList::btnSaveNumClick() {
     const SmsRecord* chosen = singleSelection(2032);

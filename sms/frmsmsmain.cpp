@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "platform/timer.h"
 #include "sms/domain/bl_sms.h"
+#include "sms/frmsmsedit.h"
 #include "sms/frmsmslist.h"
 #include "sms/smsnotices.h"
 #include "sms/smsui.h"
@@ -39,7 +40,12 @@ TFrmSmsMain::TFrmSmsMain(QWidget* parent) : QWidget(parent) {
     btnSendBox = smsui::LeftButton(this, "btnSendBox", 2002, 1);
     btnDraftBox = smsui::LeftButton(this, "btnDraftBox", 2003, 2);
     btnWriteSms = smsui::LeftButton(this, "btnWriteSms", 2004, 3);
-    btnWriteSms->setEnabled(windows::Find("TFrmSmsEdit") != nullptr);
+    connect(btnWriteSms, &QAbstractButton::clicked, this, [this] {
+        if (auto* editor = windows::Get<TFrmSmsEdit>("TFrmSmsEdit")) {
+            hide();
+            editor->NewMessage();
+        }
+    });
     const struct {
         TImageButton* button;
         void (TFrmSmsList::*click)();
@@ -185,6 +191,7 @@ void TFrmSmsMain::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     savedTitle_ = smsui::MainTitle();
     smsui::SetMainTitle(windowTitle());
+    btnWriteSms->setEnabled(windows::Find("TFrmSmsEdit") != nullptr);
     RefreshCounts();
 }
 

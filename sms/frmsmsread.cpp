@@ -12,6 +12,7 @@
 #include "phonebook/frmcontacts.h"
 #include "platform/codepage.h"
 #include "sms/domain/sms_convert.h"
+#include "sms/frmsmsedit.h"
 #include "sms/frmsmslist.h"
 #include "sms/smsui.h"
 #include "widgets/imagebutton.h"
@@ -37,7 +38,12 @@ TFrmSmsRead::TFrmSmsRead(QWidget* parent) : QWidget(parent) {
     btnSendBox = smsui::LeftButton(this, "btnSendBox", 2002, 1);
     btnDraftBox = smsui::LeftButton(this, "btnDraftBox", 2003, 2);
     btnWriteSms = smsui::LeftButton(this, "btnWriteSms", 2004, 3);
-    btnWriteSms->setEnabled(false);  // the editor comes with its own window
+    connect(btnWriteSms, &QAbstractButton::clicked, this, [this] {
+        if (auto* editor = windows::Get<TFrmSmsEdit>("TFrmSmsEdit")) {
+            hide();
+            editor->NewMessage();
+        }
+    });
     const struct {
         TImageButton* button;
         void (TFrmSmsList::*click)();
@@ -81,6 +87,15 @@ TFrmSmsRead::TFrmSmsRead(QWidget* parent) : QWidget(parent) {
         (*b.button)->setGeometry(x, 332, w, 28);
         x += w + 5;
     }
+    for (auto [button, mode] : {std::pair{btnRes, int(TFrmSmsEdit::kReply)}, std::pair{btnTrans, int(TFrmSmsEdit::kForward)}})
+        connect(button, &QAbstractButton::clicked, this, [this, mode = mode] {
+            auto* editor = windows::Get<TFrmSmsEdit>("TFrmSmsEdit");
+            if (!editor || !record_) return;
+            const SmsRecord shown = *record_;
+            hide();
+            editor->SetMode(mode, &shown);
+            smsui::ShowWindow("TFrmSmsEdit");
+        });
     connect(btnDelSms, &QAbstractButton::clicked, this, &TFrmSmsRead::btnDelSmsClick);
     connect(btnSaveTo, &QAbstractButton::clicked, this, &TFrmSmsRead::btnSaveToClick);
     connect(btnSaveNum, &QAbstractButton::clicked, this, &TFrmSmsRead::btnSaveNumClick);
@@ -119,8 +134,10 @@ QString TFrmSmsRead::ShortNumber(const QString& number) {
 
 void TFrmSmsRead::display() {
     const bool ready = state_ == 12;
-    btnRes->setEnabled(false);    // reply and forward need the editor
-    btnTrans->setEnabled(false);
+    const bool editor = windows::Find("TFrmSmsEdit") != nullptr;
+    btnRes->setEnabled(ready && editor);
+    btnTrans->setEnabled(ready && editor);
+    btnWriteSms->setEnabled(editor);
     btnSaveTo->setEnabled(ready);
     btnDelSms->setEnabled(true);
     if (!record_) {

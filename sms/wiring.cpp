@@ -1,6 +1,7 @@
 #include "sms/wiring.h"
 
 #include "app/mainform.h"
+#include "sms/frmsmsedit.h"
 #include "sms/frmsmslist.h"
 #include "sms/frmsmsmain.h"
 #include "sms/frmsmsread.h"
@@ -8,9 +9,10 @@
 namespace smswiring {
 
 void CreateWindows(TMainform& main, std::vector<QWidget*>& made) {
-    // All three live in the central panel, shown one at a time.
+    // All four live in the central panel, shown one at a time.
     made.push_back(new TFrmSmsMain(main.Mainpanel));
     made.push_back(new TFrmSmsList(main.Mainpanel));
+    made.push_back(new TFrmSmsEdit(main.Mainpanel));
     made.push_back(new TFrmSmsRead(main.Mainpanel));
 }
 
