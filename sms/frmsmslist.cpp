@@ -26,7 +26,8 @@ namespace {
 constexpr int kWidth = 698;
 constexpr int kHeight = 373;
 constexpr int kColumns = 5;
-constexpr int kWidths[kColumns] = {100, 97, 114, 38, 56};
+// Wider than the classic layout where today's fonts need it (the time).
+constexpr int kWidths[kColumns] = {104, 96, 152, 44, 56};
 constexpr int kTimeColumn = 2;
 bool g_firstSimSwitchDone = false;
 }  // namespace

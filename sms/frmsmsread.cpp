@@ -153,6 +153,8 @@ void TFrmSmsRead::display() {
     const QString time = codepage::ToQString(record_->time, sizeof record_->time);
     lblSendOrRecvName->setText(codepage::ToQString(ShortName(name)));
     lblSendOrRecvName->setToolTip(codepage::ToQString(name));
+    // Without a contact name the number takes the name's place.
+    lblSendOrRecvNum->move(name.isEmpty() ? lblSendOrRecvName->x() : lblSendOrRecvName->x() + 210, lblSendOrRecvNum->y());
     lblSendOrRecvNum->setText(ShortNumber(number));
     lblSendOrRecvNum->setToolTip(number);
     lblTime->setText(time);

@@ -19,7 +19,10 @@ constexpr int kShortText = 31;
 }  // namespace
 
 TProgressBoxForm::TProgressBoxForm(QWidget* owner, const QString& mode)
-    : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog),
+    // No parent: the run disables the main window, and a disabled window
+    // disables its child windows too, cancel button and all. The owner only
+    // places the box.
+    : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Dialog | Qt::WindowStaysOnTopHint),
       mode_(mode == QLatin1String("MSG_BUTTON_SINGLE") ? mode : QStringLiteral("MSG_BUTTON_NO")) {
     setObjectName(QStringLiteral("TProgressBoxForm"));
     setFixedSize(kWidth, kHeight);

@@ -14,6 +14,8 @@ class TProgressBoxForm : public QDialog {
     Q_OBJECT
 public:
     // Any mode other than "MSG_BUTTON_SINGLE" is "MSG_BUTTON_NO" (no buttons).
+    // Centred on owner, but not its child, so it stays usable while the
+    // owner is disabled.
     TProgressBoxForm(QWidget* owner, const QString& mode);
     const QString& Mode() const { return mode_; }
     void SetText(const QString& text);

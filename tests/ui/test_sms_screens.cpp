@@ -165,10 +165,14 @@ TEST_F(SmsScreens, CancellingAfterTheSecondOfFiveStopsBeforeTheThird) {
     Fill(STORAGE_PC, five);
     list_->ShowBox(FOLDER_INBOX, STORAGE_PC);
     SelectAll();
-    list_->PumpMessages = [] {
+    QWidget owner;  // stands in for the main window the run disables
+    list_->setParent(&owner);
+    list_->PumpMessages = [&owner] {
         TProgressBoxForm* box = ProgressBox();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->Mode(), QStringLiteral("MSG_BUTTON_SINGLE"));
+        owner.setEnabled(false);
+        EXPECT_TRUE(box->CancleImButton->isEnabled()) << "cancel stays usable while the owner is disabled";
         if (velk_sim::StoredMessages(STORAGE_PC).size() == 3) box->CancleImButton->click();
     };
     Answer({1});
@@ -176,6 +180,7 @@ TEST_F(SmsScreens, CancellingAfterTheSecondOfFiveStopsBeforeTheThird) {
     EXPECT_EQ(velk_sim::StoredMessages(STORAGE_PC).size(), 3u);
     EXPECT_EQ(boxes_.back().text, Summary(2047, 2, 2, 0));
     EXPECT_EQ(Rows(), 3);
+    list_->setParent(nullptr);
 }
 
 TEST_F(SmsScreens, ArrivalsAndReloadsDuringADeleteUseNothingTheRunFreed) {
