@@ -257,6 +257,7 @@ bool TFrmSmsEdit::eventFilter(QObject* watched, QEvent* e) {
 // ---- closing, title, box buttons, picker ------------------------------------------------
 
 void TFrmSmsEdit::closeEditor() {
+    const bool wasShown = isVisible();
     hide();
     mode_ = kNew;
     held_.reset();
@@ -264,6 +265,9 @@ void TFrmSmsEdit::closeEditor() {
     const int notice = returnNotice_;
     returnNotice_ = 0;
     const char* target = notice == 1 ? "TFrmContacts" : notice == 2 ? "TCrForm" : nullptr;
+    // Back to the messages overview, not to whatever page lay under the editor;
+    // a window that opened the editor is told instead and shows itself.
+    if (wasShown && !target) smsui::ShowWindow("TFrmSmsMain");
     if (target)
         if (auto* t = dynamic_cast<MessageTarget*>(windows::Find(target)))
             PostMessage(t->Handle(), notice == 1 ? UM_PB_SMS_CLOSED : UM_CR_SMS_CLOSED, 1, 0);

@@ -227,3 +227,23 @@ TEST_F(SmsEditor, ModesFillTheBoxesFromTheHeldRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmsEditor, ClosingGoesBackToTheMessagesOverviewNotToThePageBeneath) {
+    QWidget panel;
+    QWidget beneath(&panel);  // a page that was shown before, say a settings page
+    edit_->setParent(&panel);
+    main_->setParent(&panel);
+    panel.show();
+    beneath.show();
+    main_->hide();
+    edit_->show();
+    edit_->btnCancelClick();
+    EXPECT_FALSE(edit_->isVisible());
+    EXPECT_TRUE(main_->isVisible());
+    edit_->setParent(nullptr);
+    main_->setParent(nullptr);
+}
+
+}  // namespace
