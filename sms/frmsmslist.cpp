@@ -88,6 +88,9 @@ void TFrmSmsList::buildControls() {
     }
     for (const auto& h : heads) {
         *h.label = new QLabel(GetString(h.text), this);
+        (*h.label)->setCursor(Qt::PointingHandCursor);
+        (*h.label)->installEventFilter(this);
+        (*h.label)->setProperty("sortColumn", h.column);
         (*h.label)->setObjectName(QString::fromLatin1(h.name));
         (*h.label)->setGeometry(columnLeft[h.column], 16, kWidths[h.column] + (h.column == 3 ? 20 : 0), 20);
         (*h.label)->setStyleSheet(QStringLiteral("color: #154f82; font-weight: bold;"));
@@ -168,18 +171,37 @@ void TFrmSmsList::ReloadList() {
 }
 
 void TFrmSmsList::fill() {
-    ListViewSms->clear();
     rows_.clear();
     SmsRecord r{};
     r.folder = folder_;
     r.storage = storage_;
     for (std::uint16_t res = BL_GetFirstSms(&r); res == 0; res = BL_GetNextSms(&r)) rows_.push_back(r);
-    // Newest first: the time text sorts as the time does; equal texts keep
-    // the store's order. Folded case, as the column's text compares.
-    std::stable_sort(rows_.begin(), rows_.end(), [](const SmsRecord& a, const SmsRecord& b) {
-        return QString::compare(codepage::ToQString(a.time, sizeof a.time), codepage::ToQString(b.time, sizeof b.time),
-                                Qt::CaseInsensitive) > 0;
+    // Newest first: the time text sorts as the time does.
+    sortColumn_ = 2;
+    sortDescending_ = true;
+    sortRows();
+    showRows();
+}
+
+void TFrmSmsList::sortRows() {
+    // Each row's key is made once, not once per comparison.
+    std::vector<std::pair<QString, std::size_t>> keys;
+    keys.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) keys.emplace_back(CellText(static_cast<int>(i), sortColumn_).toCaseFolded(), i);
+    const bool down = sortDescending_;
+    // Equal texts keep the store's order.
+    std::stable_sort(keys.begin(), keys.end(), [down](const auto& a, const auto& b) {
+        const int c = a.first.compare(b.first);
+        return down ? c > 0 : c < 0;
     });
+    std::vector<SmsRecord> sorted;
+    sorted.reserve(rows_.size());
+    for (const auto& k : keys) sorted.push_back(rows_[k.second]);
+    rows_ = std::move(sorted);
+}
+
+void TFrmSmsList::showRows() {
+    ListViewSms->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows_.size()));
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -188,6 +210,14 @@ void TFrmSmsList::fill() {
         items.push_back(item);
     }
     ListViewSms->addTopLevelItems(items);
+}
+
+void TFrmSmsList::SortBy(int column) {
+    if (column < 0 || column >= kColumns) return;
+    sortDescending_ = column == sortColumn_ ? !sortDescending_ : false;
+    sortColumn_ = column;
+    sortRows();
+    showRows();
 }
 
 std::vector<SmsRecord> TFrmSmsList::Rows() const { return rows_; }
@@ -298,6 +328,12 @@ void TFrmSmsList::hideEvent(QHideEvent* e) {
 }
 
 bool TFrmSmsList::eventFilter(QObject* watched, QEvent* e) {
+    // A click on a column label sorts by that column.
+    if (e->type() == QEvent::MouseButtonRelease && watched->property("sortColumn").isValid()) {
+        SortBy(watched->property("sortColumn").toInt());
+        return true;
+    }
+    if (!ListViewSms) return QWidget::eventFilter(watched, e);  // still being built
     if (watched == ListViewSms->viewport() && e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
         QTreeWidgetItem* item = ListViewSms->itemAt(help->pos());

@@ -44,6 +44,11 @@ public:
     // Sets the selector, reloads and shows the list with its caption.
     Q_INVOKABLE void ShowBox(int folder, int storage);
     Q_INVOKABLE void ReloadList();
+    // Sorts the rows by a column's text, folded case; the same column again
+    // turns the order round. Reloading sorts by the time, newest first.
+    void SortBy(int column);
+    int SortColumn() const { return sortColumn_; }
+    bool SortDescending() const { return sortDescending_; }
     // The records shown, in row order.
     std::vector<SmsRecord> Rows() const;
     // The full text of a cell, as its tooltip shows it.
@@ -73,7 +78,7 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;
-    QTreeWidget* ListViewSms;
+    QTreeWidget* ListViewSms = nullptr;
     QComboBox* cbbChooseStorage;
     TImageButton* btnReceiveBox;
     TImageButton* btnSendBox;
@@ -95,6 +100,8 @@ protected:
 private:
     void buildControls();
     void fill();
+    void sortRows();
+    void showRows();
     void updateCaptionAndButtons();
     void chooseBox(std::uint8_t folder);
     QString caption() const;
@@ -110,6 +117,8 @@ private:
     std::uint8_t state_ = 0;
     QString savedTitle_;
     std::vector<SmsRecord> rows_;
+    int sortColumn_ = 2;
+    bool sortDescending_ = true;
     bool running_ = false;
     bool reloadDue_ = false;
 };

@@ -85,6 +85,33 @@ TEST_F(SmsScreens, TheListShowsTheNewestFirstWithItsColumns) {
     EXPECT_EQ(list_->windowTitle(), Text(2001));
 }
 
+TEST_F(SmsScreens, AColumnSortsByItsFoldedTextAndTurnsRoundOnTheSecondClick) {
+    auto from = [](const char* sender, const char* time, std::uint8_t status) {
+        velk_sim::IncomingSms m = Sms(sender, time, status);
+        m.sender = sender;
+        return m;
+    };
+    Fill(STORAGE_PC, {from("b200", "2026-01-02 10:00:00", 1), from("A100", "2026-01-03 10:00:00", 2),
+                      from("c300", "2026-01-01 10:00:00", 1)});
+    list_->ShowBox(FOLDER_INBOX, STORAGE_PC);
+    auto firstNumbers = [this] {
+        QStringList out;
+        for (int i = 0; i < Rows(); ++i) out << list_->ListViewSms->topLevelItem(i)->text(0);
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(firstNumbers(), QStringLiteral("A100,b200,c300")) << "newest first after a reload";
+    list_->SortBy(0);
+    EXPECT_EQ(firstNumbers(), QStringLiteral("A100,b200,c300"));
+    list_->SortBy(0);
+    EXPECT_EQ(firstNumbers(), QStringLiteral("c300,b200,A100"));
+    list_->SortBy(3);  // "New" before "Read"; equal texts keep their order
+    EXPECT_EQ(firstNumbers(), QStringLiteral("A100,c300,b200"));
+    EXPECT_EQ(list_->CellText(0, 0), QStringLiteral("A100")) << "the rows' records follow the sort";
+    list_->ReloadList();
+    EXPECT_EQ(list_->SortColumn(), 2);
+    EXPECT_TRUE(list_->SortDescending());
+}
+
 TEST_F(SmsScreens, TheFirstReadyStateSwitchesToTheSimOnceAndOtherStatesBackToThePc) {
     list_->ShowBox(FOLDER_INBOX, STORAGE_PC);
     Ready();  // passes 12 on to the list
