@@ -151,6 +151,15 @@ void TFrmSmsEdit::btnSentClick() {
     auto say = [&box](const QString& s) {
         if (box) box->SetText(s);
     };
+    // The copy of a recipient's text in the sent or drafts box; a copy that
+    // cannot be stored is told in the progress box for a while.
+    auto keepCopy = [&](bool wentOut, const QString& failure, const QString& r, const QByteArray& n) {
+        const std::uint16_t saved = storeCopy(text, n, wentOut);
+        if (saved == 0) return true;
+        say(failure.arg(GetString(2066), r, GetString(2064), GetString(saved == SMS_E_PC_FULL ? 2063 : 4)));
+        platform::Delay(kWaitMs);
+        return false;
+    };
     for (const QByteArray& n : numbers) {
         const QString r = codepage::ToQString(n);
         say(QStringLiteral("%1 %2, %3").arg(GetString(2066), r, GetString(2057)));
@@ -168,27 +177,13 @@ void TFrmSmsEdit::btnSentClick() {
             } else {
                 say(QStringLiteral("%1 %2, %3").arg(GetString(2066), r, GetString(2065)));
             }
-            const std::uint16_t saved = storeCopy(text, n, false);
-            if (saved != 0) {
-                say(QStringLiteral("%1 %2, %3: %4")
-                        .arg(GetString(2066), r, GetString(2064), GetString(saved == SMS_E_PC_FULL ? 2063 : 4)));
-                platform::Delay(kWaitMs);
-            } else {
-                changed = true;
-            }
+            changed |= keepCopy(false, QStringLiteral("%1 %2, %3: %4"), r, n);
         } else {
             sent += went;
             // An unsent message opened again is gone once its text went to someone.
             if (deleteHeldUnsent()) changed = true;
             say(QStringLiteral("%1 %2, %3").arg(GetString(2066), r, GetString(2024)));
-            const std::uint16_t saved = storeCopy(text, n, true);
-            if (saved != 0) {
-                say(QStringLiteral("%1 %2,%3: %4")
-                        .arg(GetString(2066), r, GetString(2064), GetString(saved == SMS_E_PC_FULL ? 2063 : 4)));
-                platform::Delay(kWaitMs);
-            } else {
-                changed = true;
-            }
+            changed |= keepCopy(true, QStringLiteral("%1 %2,%3: %4"), r, n);
         }
         platform::Delay(kWaitMs);
     }

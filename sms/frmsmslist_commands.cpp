@@ -81,19 +81,6 @@ RunResult DeleteOrMove(QWidget* owner, const std::vector<SmsRecord>& records, bo
 
 }  // namespace smsui
 
-namespace {
-void summary(QWidget* owner, bool move, const smsui::RunResult& r) {
-    ShowMessageBox(owner,
-                   QStringLiteral("%1: %2, %3: %4, %5: %6")
-                       .arg(GetString(move ? 2048 : 2047))
-                       .arg(r.total)
-                       .arg(GetString(1))
-                       .arg(r.succeeded)
-                       .arg(GetString(2))
-                       .arg(r.failed),
-                   1);
-}
-}  // namespace
 
 std::vector<SmsRecord> TFrmSmsList::selectedRecords() const {
     std::vector<SmsRecord> out;
@@ -191,5 +178,5 @@ void TFrmSmsList::runOver(const std::vector<SmsRecord>& records, Run run) {
     running_ = false;
     if (r.changed || reloadDue_) ReloadList();
     reloadDue_ = false;
-    summary(this, move, r);
+    smsui::ShowRunSummary(this, move, r.total, r.succeeded, r.failed);
 }

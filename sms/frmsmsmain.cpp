@@ -36,31 +36,11 @@ TFrmSmsMain::TFrmSmsMain(QWidget* parent) : QWidget(parent) {
     setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     setWindowTitle(GetString(1005));
 
-    btnReceiveBox = smsui::LeftButton(this, "btnReceiveBox", 2001, 0);
-    btnSendBox = smsui::LeftButton(this, "btnSendBox", 2002, 1);
-    btnDraftBox = smsui::LeftButton(this, "btnDraftBox", 2003, 2);
-    btnWriteSms = smsui::LeftButton(this, "btnWriteSms", 2004, 3);
-    connect(btnWriteSms, &QAbstractButton::clicked, this, [this] {
-        if (auto* editor = windows::Get<TFrmSmsEdit>("TFrmSmsEdit")) {
-            hide();
-            editor->NewMessage();
-        }
-    });
-    const struct {
-        TImageButton* button;
-        void (TFrmSmsList::*click)();
-    } boxes[] = {{btnReceiveBox, &TFrmSmsList::btnReceiveBoxClick},
-                 {btnSendBox, &TFrmSmsList::btnSendBoxClick},
-                 {btnDraftBox, &TFrmSmsList::btnDraftBoxClick}};
-    for (const auto& b : boxes)
-        connect(b.button, &QAbstractButton::clicked, this, [this, click = b.click] {
-            auto* list = windows::Get<TFrmSmsList>("TFrmSmsList");
-            if (!list) return;
-            hide();
-            list->hide();
-            list->show();
-            (list->*click)();
-        });
+    const smsui::LeftColumn column = smsui::MakeLeftColumn(this);
+    btnReceiveBox = column.receive;
+    btnSendBox = column.send;
+    btnDraftBox = column.drafts;
+    btnWriteSms = column.write;
 
     const int left = smsui::kContentLeft + 20;
     auto label = [this, left](const char* name, int top) {

@@ -34,27 +34,11 @@ TFrmSmsRead::TFrmSmsRead(QWidget* parent) : QWidget(parent) {
     setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     setWindowTitle(GetString(2019));
 
-    btnReceiveBox = smsui::LeftButton(this, "btnReceiveBox", 2001, 0);
-    btnSendBox = smsui::LeftButton(this, "btnSendBox", 2002, 1);
-    btnDraftBox = smsui::LeftButton(this, "btnDraftBox", 2003, 2);
-    btnWriteSms = smsui::LeftButton(this, "btnWriteSms", 2004, 3);
-    connect(btnWriteSms, &QAbstractButton::clicked, this, [this] {
-        if (auto* editor = windows::Get<TFrmSmsEdit>("TFrmSmsEdit")) {
-            hide();
-            editor->NewMessage();
-        }
-    });
-    const struct {
-        TImageButton* button;
-        void (TFrmSmsList::*click)();
-    } boxes[] = {{btnReceiveBox, &TFrmSmsList::btnReceiveBoxClick},
-                 {btnSendBox, &TFrmSmsList::btnSendBoxClick},
-                 {btnDraftBox, &TFrmSmsList::btnDraftBoxClick}};
-    for (const auto& b : boxes)
-        connect(b.button, &QAbstractButton::clicked, this, [this, click = b.click] {
-            hide();
-            if (TFrmSmsList* l = list()) (l->*click)();
-        });
+    const smsui::LeftColumn column = smsui::MakeLeftColumn(this);
+    btnReceiveBox = column.receive;
+    btnSendBox = column.send;
+    btnDraftBox = column.drafts;
+    btnWriteSms = column.write;
 
     const int left = smsui::kContentLeft;
     auto label = [this](const char* name, const QRect& r, const char* style) {
@@ -193,15 +177,7 @@ void TFrmSmsRead::runOne(bool move) {
     const std::vector<SmsRecord> one{*record_};
     const smsui::RunResult r = smsui::DeleteOrMove(this, one, move, QStringLiteral("MSG_BUTTON_NO"),
                                                    [] { QCoreApplication::processEvents(); }, true);
-    ShowMessageBox(this,
-                   QStringLiteral("%1: %2, %3: %4, %5: %6")
-                       .arg(GetString(move ? 2048 : 2047))
-                       .arg(r.total)
-                       .arg(GetString(1))
-                       .arg(r.succeeded)
-                       .arg(GetString(2))
-                       .arg(r.failed),
-                   1);
+    smsui::ShowRunSummary(this, move, r.total, r.succeeded, r.failed);
     hide();
     if (TFrmSmsList* l = list()) {
         l->ReloadList();

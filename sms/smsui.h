@@ -13,6 +13,17 @@ namespace smsui {
 TImageButton* LeftButton(QWidget* parent, const char* name, unsigned caption, int row);
 // Where the windows of the message pages begin right of the column.
 inline constexpr int kContentLeft = 120;
+// The four left buttons of a message window: the boxes hide the window and
+// press the list's own box button, the write button opens the editor.
+struct LeftColumn {
+    TImageButton* receive;
+    TImageButton* send;
+    TImageButton* drafts;
+    TImageButton* write;
+};
+LeftColumn MakeLeftColumn(QWidget* window);
+// The summary after a delete or move over several messages.
+void ShowRunSummary(QWidget* owner, bool move, int total, int succeeded, int failed);
 // The main window's title while an SMS window shows, and back.
 QString MainTitle();
 void SetMainTitle(const QString& title);
