@@ -46,8 +46,11 @@ LRESULT TMainform::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case UM_DATA_STATE:
         dataStateMessage(static_cast<int>(wParam));
         return 0;
-    case UM_LIB_1128:
     case UM_SMS_COUNTS:
+        // The stores were counted again: the SMS overview shows the new figures.
+        forward("TFrmSmsMain", msg, 0, 0);
+        return 0;
+    case UM_LIB_1128:
     case UM_STK_3231:
         return 0;
     case UM_PC_STORE_LOST:

@@ -8,6 +8,7 @@
 //   bench_sms_screens [N]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -104,7 +105,10 @@ bool run(int messages, Figures* out) {
         if (edit.Length() != 765) return false;
         out->perKey = typing / 765;
 
-        for (int i = 0; i < messages / 2; ++i) list.ListViewSms->topLevelItem(i)->setSelected(true);
+        // One range, as a shift-click selects it.
+        QAbstractItemModel* model = list.ListViewSms->model();
+        list.ListViewSms->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(messages / 2 - 1, 4)),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
         out->erase = timed([&] { list.btnDelSmsClick(); });
         if (list.ListViewSms->topLevelItemCount() != messages - messages / 2) return false;
     }

@@ -201,6 +201,9 @@ void TFrmSmsList::sortRows() {
 }
 
 void TFrmSmsList::showRows() {
+    // Dropping the selection first keeps the clear linear: the view would
+    // otherwise mend its selection ranges for every row taken out.
+    ListViewSms->clearSelection();
     ListViewSms->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows_.size()));

@@ -1,6 +1,8 @@
 // The list's commands: the single-message ones on the one selected row, and
 // delete and move over the whole selection under a progress box.
+#include <QItemSelectionModel>
 #include <QPointer>
+#include <algorithm>
 #include <QTreeWidget>
 
 #include "app/mainform.h"
@@ -83,10 +85,16 @@ RunResult DeleteOrMove(QWidget* owner, const std::vector<SmsRecord>& records, bo
 
 
 std::vector<SmsRecord> TFrmSmsList::selectedRecords() const {
+    // Read from the selection's ranges once: asking each row whether it is
+    // selected walks every range again, which is quadratic for a large
+    // selection made row by row.
+    std::vector<bool> chosen(rows_.size(), false);
+    for (const QItemSelectionRange& range : ListViewSms->selectionModel()->selection())
+        for (int row = std::max(0, range.top()); row <= range.bottom() && static_cast<std::size_t>(row) < rows_.size(); ++row)
+            chosen[static_cast<std::size_t>(row)] = true;
     std::vector<SmsRecord> out;
-    for (int i = 0; i < ListViewSms->topLevelItemCount(); ++i)
-        if (ListViewSms->topLevelItem(i)->isSelected() && static_cast<std::size_t>(i) < rows_.size())
-            out.push_back(rows_[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (chosen[i]) out.push_back(rows_[i]);
     return out;
 }
 
