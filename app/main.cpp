@@ -13,6 +13,7 @@
 #include "app/mainform.h"
 #include "app/messagebox.h"
 #include "app/startform.h"
+#include "app/simcontrol_server.h"
 #include "app/startup.h"
 #include "platform/endsession.h"
 #include "platform/instance.h"
@@ -76,6 +77,10 @@ int main(int argc, char** argv) {
     main = static_cast<TMainform*>(windows.front());
     main->OnClosed = [] { QCoreApplication::exit(0); };
     platform::PowerWatcher power(main->Handle());
+    // linkora-sim drives the simulated card through this socket; without it
+    // the program runs all the same.
+    TSimControlServer simControl;
+    simControl.Listen(paths::ProgramFolder());
 
     // 5. The message loop; 6. an error escaping it is shown and ends the run.
     try {

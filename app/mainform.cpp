@@ -224,6 +224,7 @@ void TMainform::buildWindow() {
     host.mainWindow = [this] { return static_cast<QWidget*>(this); };
     host.onMissedCallClick = [this] { CallhisButtonClick(); };
     host.onNewSmsCleared = [this] { newSms_.reset(); };
+    connectSmsHooks();
     host.onInnerVersionGesture = [this] { innerVersion_ = true; };
 
     connectCommands();

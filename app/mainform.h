@@ -6,7 +6,8 @@
 // The implementation is split by topic: mainform.cpp (creation, layout,
 // showing, closing, destruction, power events), mainform_states.cpp (the
 // state actions and their timers), mainform_messages.cpp (the message map),
-// mainform_commands.cpp (toolbar and tray commands).
+// mainform_commands.cpp (toolbar and tray commands), mainform_sms.cpp (new
+// messages, delivery reports, class-0 messages and the notice windows).
 #pragma once
 
 #include <QByteArray>
@@ -37,6 +38,7 @@ class TTimer;
 class TTitleStrip;
 class TTrayIcon;
 struct SmsClass0Record;
+struct SmsReportRecord;
 struct SmsRecord;
 
 class TMainform : public QWidget, public MessageTarget {
@@ -85,7 +87,9 @@ public:
     TPasswordDialogs& Dialogs() const { return *dialogs_; }
     // The class-0 messages received and not yet shown, oldest first.
     std::size_t Class0Queued() const { return class0_.size(); }
-    std::unique_ptr<SmsClass0Record> TakeClass0();
+    // What a click on ImImage_NewSms does: the main panel with the list of
+    // the kept message's box, then the indication cleared.
+    void NewSmsIconClick();
 
     // The central panel function windows live in (settings pages at 183,10).
     QWidget* Mainpanel = nullptr;
@@ -205,6 +209,12 @@ private:
     bool suspendMustBeRefused() const;
     void pcStoreNoticeMessage();
 
+    // mainform_sms.cpp
+    void smsNewMessage(SmsRecord* record);
+    void smsReportMessage(std::unique_ptr<SmsReportRecord> report);
+    void smsClass0Message(std::unique_ptr<SmsClass0Record> record);
+    void connectSmsHooks();
+
     // mainform_states.cpp
     void deviceStateMessage(std::uint8_t code);
     void runStateAction(std::uint8_t code);
@@ -270,7 +280,10 @@ private:
         void operator()(SmsRecord* p) const;
     };
     std::unique_ptr<SmsRecord, SmsRecordDeleter> newSms_;
-    std::deque<std::unique_ptr<SmsClass0Record>> class0_;
+    // Texts of class-0 messages waiting for their box; a box is up while
+    // class0Showing_ (a message arriving then only joins the queue).
+    std::deque<QString> class0_;
+    bool class0Showing_ = false;
     QString driverClassKey_;
 };
 

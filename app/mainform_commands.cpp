@@ -125,6 +125,7 @@ void TMainform::MsgButtonClick() {
     showPage("TFrmSmsMain", kOrigin);
     SetMainTitle(w->windowTitle());
     invokeIfPresent(w, "RefreshCounts");
+    invokeIfPresent(w, "CheckStoresFull");
 }
 
 void TMainform::PonebookButtonClick() {

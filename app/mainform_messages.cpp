@@ -18,13 +18,6 @@
 
 void TMainform::SmsRecordDeleter::operator()(SmsRecord* p) const { delete p; }
 
-std::unique_ptr<SmsClass0Record> TMainform::TakeClass0() {
-    if (class0_.empty()) return nullptr;
-    auto first = std::move(class0_.front());
-    class0_.pop_front();
-    return first;
-}
-
 // Hands a message to another long-lived window's own message map; false
 // when that window does not exist (yet).
 bool TMainform::forward(const char* window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -53,8 +46,11 @@ LRESULT TMainform::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case UM_DATA_STATE:
         dataStateMessage(static_cast<int>(wParam));
         return 0;
-    case UM_LIB_1128:
     case UM_SMS_COUNTS:
+        // The stores were counted again: the SMS overview shows the new figures.
+        forward("TFrmSmsMain", msg, 0, 0);
+        return 0;
+    case UM_LIB_1128:
     case UM_STK_3231:
         return 0;
     case UM_PC_STORE_LOST:
@@ -67,26 +63,15 @@ LRESULT TMainform::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         for (const char* w : {"TFrmSmsMain", "TFrmSmsList", "TFrmSmsRead", "TFrmContacts"}) forward(w, msg, 0, 0);
         return 0;
 
-    case UM_SMS_NEW: {
-        // Kept as the latest new message until the indication is cleared,
-        // replaced, or the window closes.
-        newSms_.reset(reinterpret_cast<SmsRecord*>(wParam));
-        if (newSms_ && status_)
-            status_->ShowNewSms(codepage::ToQString(newSms_->number, sizeof newSms_->number));
+    case UM_SMS_NEW:
+        smsNewMessage(reinterpret_cast<SmsRecord*>(wParam));
         return 0;
-    }
-    case UM_SMS_REPORT: {
-        // The SMS window reads the report during the call; it stays ours.
-        std::unique_ptr<SmsReportRecord> report(reinterpret_cast<SmsReportRecord*>(wParam));
-        if (report) forward("TFrmSmsMain", msg, reinterpret_cast<WPARAM>(report.get()), 0);
+    case UM_SMS_REPORT:
+        smsReportMessage(std::unique_ptr<SmsReportRecord>(reinterpret_cast<SmsReportRecord*>(wParam)));
         return 0;
-    }
-    case UM_SMS_CLASS0: {
-        std::unique_ptr<SmsClass0Record> record(reinterpret_cast<SmsClass0Record*>(wParam));
-        // Queued until the SMS side shows it (TakeClass0); freed at exit.
-        if (record) class0_.push_back(std::move(record));
+    case UM_SMS_CLASS0:
+        smsClass0Message(std::unique_ptr<SmsClass0Record>(reinterpret_cast<SmsClass0Record*>(wParam)));
         return 0;
-    }
     case UM_CALL_INCOMING: {
         std::unique_ptr<char[]> caller(reinterpret_cast<char*>(lParam));
         static const char kEmpty[] = "";

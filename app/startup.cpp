@@ -6,6 +6,7 @@
 #include "calls/wiring.h"
 #include "connect/wiring.h"
 #include "phonebook/wiring.h"
+#include "sms/wiring.h"
 
 namespace startup {
 
@@ -29,6 +30,8 @@ std::vector<QWidget*> CreateWindows() {
     connectwiring::CreateWindows(*main, made);
     // The phonebook, its contact form, view, chooser and progress box.
     phonebookwiring::CreateWindows(*main, made);
+    // The SMS main window, the message list and the reader.
+    smswiring::CreateWindows(*main, made);
     // The call records, then the call window.
     callswiring::CreateRecordsWindow(*main, made);
     callswiring::CreateCallWindow(*main, made);

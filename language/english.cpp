@@ -83,6 +83,8 @@ extern const LanguageText kLanguageTexts[] = {
     {1075, "Network operator"},  // operator name hint
     {1077, "China Mobile"},  // operator name shown for "China Mobile"
     {1078, "China Unicom"},  // operator name shown for "China Unicom"
+    {1079, "Answer"},  // call notice: answer button
+    {1080, "Reject"},  // call notice: reject button
     {1082, "There is no network service. Please try again when the network is available."},  // connect refused: no service
     {1086, "Roaming"},  // roaming label hint
     {1087, "1.0.1 build 1"},  // PC software internal version

@@ -1,6 +1,9 @@
 #include "sms/domain/bl_sms.h"
 
+#include <cstring>
+
 #include "core/base.h"
+#include "sms/domain/sms_convert.h"
 #include "sms/domain/tbl_sms.h"
 
 namespace {
@@ -58,4 +61,16 @@ std::uint16_t BL_SetSmsStatus(const SmsRecord* rec, std::uint8_t read) {
 std::uint16_t BL_SaveSmsToOwnNumber(const SmsRecord* rec) {
     TBL_sms* s = store();
     return s ? s->SaveToOwnNumber(rec) : std::uint16_t{BL_ERR_CREATE};
+}
+
+std::uint16_t BL_SendSms(void*, std::uint8_t, std::uint8_t storage, const char* body, const char* recipients,
+                         int* sent) {
+    if (sent) *sent = 0;
+    TBL_sms* s = store();
+    if (!s) return BL_ERR_CREATE;
+    SmsRecord rec{};
+    rec.size = sizeof rec;
+    rec.storage = storage;
+    if (body) smsconv::CopyField(rec.body, sizeof rec.body, body, std::strlen(body), SMS_BODY_CHARS);
+    return s->Send(&rec, recipients, sent);
 }

@@ -22,6 +22,11 @@ std::uint16_t BL_DeleteSms(std::uint32_t ignored, const SmsRecord* rec, std::uin
 // between the deletes. Without a core both do nothing.
 void BL_BeginSmsBatch();
 void BL_EndSmsBatch();
+// Sends body to the recipients (";" between them). The window passes no
+// copy (saveCopy 0) and storage 2; the editor keeps its own copies. sent
+// receives the number of messages (parts) that went.
+std::uint16_t BL_SendSms(void* window, std::uint8_t saveCopy, std::uint8_t storage, const char* body,
+                         const char* recipients, int* sent);
 // Read flag 1 marks read, 0 unread.
 std::uint16_t BL_SetSmsStatus(const SmsRecord* rec, std::uint8_t read);
 std::uint16_t BL_SaveSmsToOwnNumber(const SmsRecord* rec);

@@ -56,6 +56,7 @@ enum : std::uint16_t {
     SMS_E_PART_STATUS = 5,      // set status of a concatenated record without parts
     SMS_E_BAD_INPUT = 6,        // storage code not 0..2, a body that cannot be coded, no room
     SMS_E_NOT_FOUND = 13,
+    SMS_E_NO_RECIPIENT = 1000,
     SMS_E_PC_FULL = 4204,
     SMS_E_SIM_FULL = 4205,
     SMS_E_ME_FULL = 4206,

@@ -38,6 +38,10 @@ public:
     // An empty time text is replaced by the time now (written back into rec).
     std::uint16_t SaveOne(SmsRecord& rec);
     std::uint16_t Delete(const SmsRecord* rec);
+    // Sends rec's body (its first 800 bytes) to each recipient in turn; sent
+    // counts the messages (parts) that went. The first failure ends the send
+    // and is the result; nothing is stored.
+    std::uint16_t Send(const SmsRecord* rec, const char* recipients, int* sent);
     // A run of deletes, such as the screens' delete of many selected
     // messages: between Begin and End each Delete costs constant time, and
     // the stores are recounted (UM_SMS_COUNTS posted) once, at the end.

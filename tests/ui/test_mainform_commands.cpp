@@ -442,11 +442,7 @@ TEST_F(CommandTest, PayloadsAreFreedByTheMainWindow) {
     Start();
     Post(UM_SMS_REPORT, reinterpret_cast<WPARAM>(payloads::MakeReport(0, "+1555", "2026-01-01")));
     Post(UM_SMS_CLASS0, reinterpret_cast<WPARAM>(payloads::MakeClass0("+1555", "flash")));
-    EXPECT_EQ(form_->Class0Queued(), 1u);
-    auto first = form_->TakeClass0();
-    ASSERT_TRUE(first);
-    EXPECT_STREQ(first->text, "flash");
-    Post(UM_SMS_CLASS0, reinterpret_cast<WPARAM>(payloads::MakeClass0("+1555", "kept until exit")));
+    EXPECT_EQ(form_->Class0Queued(), 0u) << "shown and gone";
     Post(UM_CALL_INCOMING, 0, reinterpret_cast<LPARAM>(payloads::CopyString("+1555")));
     Post(UM_CALL_INCOMING, 0, 0);  // no caller text
     Post(UM_NET_TYPE, 0, reinterpret_cast<LPARAM>(payloads::CopyString("GPRS")));

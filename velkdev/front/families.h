@@ -81,6 +81,15 @@ public:
     virtual VELK_RESULT SetSmsSaveLocation(std::uint32_t location) = 0;
 };
 
+// Sending: one message (one part of a concatenated one) handed to the
+// network. Delivery reports come later through the send-report callback.
+// The record is not null, its size is checked and its texts are terminated.
+class SendFamily {
+public:
+    virtual ~SendFamily() = default;
+    virtual VELK_RESULT SendMessage(_VELK_MESSAGE_RECORD* record) = 0;
+};
+
 // Contacts and groups of one storage (the record's storage byte, or the
 // storage argument). Pointers are not null.
 class ContactFamily {

@@ -26,6 +26,7 @@ public:
     // The families this backend offers; null for one it does not.
     virtual DeviceFamily* device() { return nullptr; }
     virtual MessageFamily* messages() { return nullptr; }
+    virtual SendFamily* sending() { return nullptr; }
     virtual ContactFamily* contacts() { return nullptr; }
     virtual CallEntryFamily* callEntries() { return nullptr; }
     virtual VoiceFamily* voice() { return nullptr; }

@@ -97,6 +97,14 @@ VELK_API VELK_RESULT Velk_SetMessageStatus(std::uint16_t index, std::uint8_t rea
                           [&](auto& s) { return s.SetMessageStatus(index, read, storage); });
 }
 
+VELK_API VELK_RESULT Velk_SendMessage(_VELK_MESSAGE_RECORD* record) {
+    if (!record || record->cbSize != sizeof(_VELK_MESSAGE_RECORD)) return VELK_E_BAD_ARGUMENT;
+    // The recipient is read as text by the card: it must end inside its field.
+    record->recipient[sizeof record->recipient - 1] = 0;
+    if (record->recipient[0] == 0) return VELK_E_BAD_ARGUMENT;
+    return velk::onCard("Velk_SendMessage", &velk::Backend::sending, [&](auto& f) { return f.SendMessage(record); });
+}
+
 VELK_API VELK_RESULT Velk_InitSmsSet() {
     return velk::onCard("Velk_InitSmsSet", &velk::Backend::messages, [&](auto& f) { return f.InitSmsSet(); });
 }

@@ -1,4 +1,5 @@
 #include "velkdev/sim/control.h"
+#include "velkdev/sim/control_sms.h"
 
 #include "velkdev/sim/card_model.h"
 #include "velkdev/front/events.h"
@@ -48,6 +49,8 @@ void ResetScenario() {
     velk::pc::resetFieldSizes();
     velk::timing::setInstant(false);
     velk::events().hold(false);
+    ClearSendRules();
+    ClearSentMessages();
 }
 
 void SetCardPresentAtStart(bool present) {

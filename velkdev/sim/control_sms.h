@@ -42,6 +42,16 @@ VELK_SIM_API void DeliverClass0(const std::string& sender, const std::string& te
 // in one write. Returns how many were stored.
 VELK_SIM_API int StoreSms(std::uint8_t storage, const std::vector<IncomingSms>& messages);
 
+// What the network does with messages sent to a number: deliver them (the
+// default; a report says delivered), refuse them (Velk_SendMessage fails),
+// or take them and report them undeliverable.
+enum class SendRule { Deliver, Refuse, Undeliverable };
+VELK_SIM_API void SetSendRule(const std::string& number, SendRule rule);
+VELK_SIM_API void ClearSendRules();
+// Every message (part) the network took since the last clear, in order.
+VELK_SIM_API std::vector<_VELK_MESSAGE_RECORD> SentMessages();
+VELK_SIM_API void ClearSentMessages();
+
 // Readings: the stored records of a store in index order (bodies as stored).
 VELK_SIM_API std::vector<_VELK_MESSAGE_RECORD> StoredMessages(std::uint8_t storage);
 // The card's service-centre number and save location (Velk_SetSmsCenter, ...).

@@ -7,6 +7,7 @@
 namespace sim {
 
 velk::MessageFamily& messageFamily();
+velk::SendFamily& sendFamily();
 velk::ContactFamily& contactFamily();
 velk::CallEntryFamily& callEntryFamily();
 velk::VoiceFamily& voiceFamily();

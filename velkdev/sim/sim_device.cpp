@@ -45,6 +45,7 @@ class SimBackend final : public velk::Backend, public velk::DeviceFamily {
 public:
     velk::DeviceFamily* device() override { return this; }
     velk::MessageFamily* messages() override { return &messageFamily(); }
+    velk::SendFamily* sending() override { return &sendFamily(); }
     velk::ContactFamily* contacts() override { return &contactFamily(); }
     velk::CallEntryFamily* callEntries() override { return &callEntryFamily(); }
     velk::VoiceFamily* voice() override { return &voiceFamily(); }
