@@ -9,6 +9,7 @@
 #include "tests/fixture/core_fixture.h"
 #include "velkdev/sim/control_commands.h"
 #include "velkdev/sim/control_sms.h"
+#include "velkdev/sim/control_voice.h"
 
 namespace {
 
@@ -58,6 +59,11 @@ TEST_F(SimCommands, NonsenseIsRefusedWithAReason) {
         {"pin", "on", "12"},
         {"capacity", "pc", "5"},
         {"network", "explode", "10086"},
+        {"ring", "1", "2"},
+        {"release", "9"},
+        {"release"},
+        {"answer-elsewhere"},
+        {"stop-ringing", "now"},
     };
     for (const Words& w : bad) {
         const auto r = RunCommand(w);
@@ -82,6 +88,28 @@ TEST_F(SimCommands, CardNetworkAndStoreCommandsReachTheCard) {
     EXPECT_TRUE(velk_sim::GetPinCounters().pinEnabled);
     ASSERT_TRUE(RunCommand({"remove"}).ok);
     EXPECT_EQ(Velk_GetCsq(&csq), VELK_E_NO_CARD);
+}
+
+TEST_F(SimCommands, CallCommandsPlayTheFarEnd) {
+    ASSERT_EQ(Velk_NetcardStart(), 0);
+    velk_sim::Flush();
+    auto r = RunCommand({"ring", "13800138000"});
+    ASSERT_TRUE(r.ok) << r.text;
+    ASSERT_EQ(velk_sim::Calls().size(), 1u);
+    EXPECT_EQ(velk_sim::Calls()[0].number, "13800138000");
+    EXPECT_FALSE(RunCommand({"ring", "10086"}).ok) << "one call rings at a time";
+    ASSERT_TRUE(RunCommand({"answer-elsewhere"}).ok);
+    velk_sim::Flush();
+    ASSERT_EQ(velk_sim::Calls().size(), 1u);
+    EXPECT_FALSE(velk_sim::Calls()[0].status == 4) << "no longer ringing once answered elsewhere";
+    r = RunCommand({"release", std::to_string(velk_sim::Calls()[0].id)});
+    ASSERT_TRUE(r.ok) << r.text;
+    velk_sim::Flush();
+    EXPECT_TRUE(velk_sim::Calls().empty());
+    ASSERT_TRUE(RunCommand({"ring"}).ok) << "a withheld number rings too";
+    ASSERT_TRUE(RunCommand({"stop-ringing"}).ok);
+    velk_sim::Flush();
+    EXPECT_TRUE(velk_sim::Calls().empty());
 }
 
 }  // namespace

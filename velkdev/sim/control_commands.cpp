@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "velkdev/sim/control_sms.h"
+#include "velkdev/sim/control_voice.h"
 
 namespace velk_sim {
 namespace {
@@ -99,6 +100,26 @@ CommandReply deliver(const Words& w) {
     return done("message " + std::to_string(index) + " from " + m.sender);
 }
 
+// The far end of a voice call: ring, give up, release, answer elsewhere.
+CommandReply voice(const Words& w) {
+    const std::string& c = w[0];
+    if (c == "ring") {
+        if (w.size() > 2 || (w.size() == 2 && w[1].size() > 40)) return refused("ring takes one number (none: withheld)");
+        const std::string from = w.size() == 2 ? w[1] : std::string();
+        if (!Ring(from)) return refused("the card cannot ring now (not ready, or a call already rings)");
+        return done("ringing from " + (from.empty() ? std::string("a withheld number") : from));
+    }
+    if (c == "release") {
+        long id = -1;
+        if (w.size() > 2 || (w.size() == 2 && !number(w[1], 1, 7, &id))) return refused("release takes a call id 1 to 7, or nothing");
+        if (!Release(static_cast<int>(id))) return refused("no such call");
+        return done(w.size() == 2 ? "call " + w[1] + " released" : std::string("call released"));
+    }
+    if (w.size() != 1) return refused(c + " takes nothing more");
+    if (c == "stop-ringing") return StopRinging() ? done("the caller gave up") : refused("nothing rings");
+    return AnswerElsewhere() ? done("answered elsewhere") : refused("nothing rings");
+}
+
 CommandReply onOff(const Words& w, void (*set)(bool), const char* what) {
     if (w.size() != 2 || (w[1] != "on" && w[1] != "off")) return refused(std::string(what) + " takes on or off");
     set(w[1] == "on");
@@ -116,13 +137,15 @@ std::string CommandUsage() {
            "  pin on [PIN [PUK]]\n"
            "  capacity sim|card N\n"
            "  network deliver|refuse|undeliverable NUMBER\n"
-           "  sent\n";
+           "  sent\n"
+           "  ring [NUMBER] | release [ID] | stop-ringing | answer-elsewhere\n";
 }
 
 CommandReply RunCommand(const Words& w) {
     if (w.empty()) return refused(CommandUsage());
     const std::string& c = w[0];
     if (c == "deliver") return deliver(w);
+    if (c == "ring" || c == "release" || c == "stop-ringing" || c == "answer-elsewhere") return voice(w);
     if (c == "remove" && w.size() == 1) {
         RemoveCard();
         return done("card removed");
