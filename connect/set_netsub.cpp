@@ -194,9 +194,5 @@ void TSet_netsub::DefaultButtonClick() {
 }
 
 void TSet_netsub::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(skin::kBorder, 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    TSetMenuForm::PaintPage(this);
 }

@@ -149,3 +149,21 @@ void TSetMenuForm::paintEvent(QPaintEvent*) {
     p.setBrush(skin::kAccentLight);
     p.drawRoundedRect(QRectF(6, 6, 172, height() - 12), 8, 8);
 }
+
+void TSetMenuForm::PaintPage(QWidget* page) {
+    QPainter p(page);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(skin::kBorder, 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(page->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+void TSetMenuForm::LeavePage(QWidget* page) {
+    if (auto* menu = windows::Get<TSetMenuForm>("TSetMenuForm")) {
+        menu->CfgfileButtonClick();
+    } else if (QWidget* list = windows::Find("TSet_netsub")) {
+        list->hide();
+        list->show();
+    }
+    page->hide();
+}

@@ -33,6 +33,11 @@ public:
     // The toolbar's settings button: the menu with the profile list.
     void OpenFromToolbar();
 
+    // What every settings page shares: its white panel, and Cancel, which
+    // goes back to the profile list and hides the page.
+    static void PaintPage(QWidget* page);
+    static void LeavePage(QWidget* page);
+
     // Busy flags kept by the network page: a data connection that is not idle,
     // a call that exists. Read through hooks so the menu works before that page exists.
     std::function<bool()> DataBusy;

@@ -165,19 +165,9 @@ void TSet_soundform::ApplyButtonClick() {
 }
 
 void TSet_soundform::CancelButtonClick() {
-    if (auto* menu = windows::Get<TSetMenuForm>("TSetMenuForm")) {
-        menu->CfgfileButtonClick();
-    } else if (QWidget* list = windows::Find("TSet_netsub")) {
-        list->hide();
-        list->show();
-    }
-    hide();
+    TSetMenuForm::LeavePage(this);
 }
 
 void TSet_soundform::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(skin::kBorder, 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    TSetMenuForm::PaintPage(this);
 }
