@@ -40,6 +40,8 @@ void TCrForm::CRNewMsgClick() {
     if (!editor) return;
     QStringList numbers;
     for (const QTreeWidgetItem* row : LvCallRecord->selectedItems()) numbers << numberOf(row);
+    // The editor tells this window when it closes (1324), so the title comes back.
+    QMetaObject::invokeMethod(editor, "SetReturnNotice", Q_ARG(int, 2));
     QMetaObject::invokeMethod(editor, "NewMessageTo", Q_ARG(QString, numbers.join(u';')));
 }
 

@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QTreeWidget>
 
+#include "app/mainform.h"
 #include "app/windows.h"
 #include "core/bl.h"
+#include "core/messages.h"
 #include "core/strings.h"
 #include "phonebook/fmeditpb.h"
 #include "phonebook/frmsel.h"
@@ -368,4 +370,10 @@ QString TFrmContacts::storageName(std::uint8_t storage) const {
 
 QString TFrmContacts::fileName(bool save, const QString& proposed, const QString& filter) {
     return AskFileName ? AskFileName(save, proposed, filter) : QString();
+}
+
+LRESULT TFrmContacts::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != UM_PB_SMS_CLOSED) return MessageTarget::WndProc(msg, wParam, lParam);
+    if (auto* m = windows::Get<TMainform>("TMainform")) m->SetMainTitle(windowTitle());
+    return 0;
 }

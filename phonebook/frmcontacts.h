@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/devicestate.h"
+#include "platform/winmsg.h"
 #include "phonebook/pb_clipboard.h"
 #include "velkdev/velkdev.h"
 
@@ -32,7 +33,7 @@ class QTreeWidgetItem;
 class TImageButton;
 class TTimer;
 
-class TFrmContacts : public QWidget, public DeviceStateListener {
+class TFrmContacts : public QWidget, public DeviceStateListener, public MessageTarget {
     Q_OBJECT
 public:
     explicit TFrmContacts(QWidget* parent);
@@ -142,6 +143,9 @@ public:
     QAction* MIRenameGroup;
     QAction* MIDeleteGroup;
     TTimer* TimerLoadSIMData;
+
+    // 1224: the SMS editor opened from here has closed; the title is ours again.
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void showEvent(QShowEvent*) override;

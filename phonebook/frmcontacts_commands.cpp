@@ -127,7 +127,9 @@ void TFrmContacts::BtDialClick() {
 
 bool TFrmContacts::NewMessage(const QString& recipients) {
     QWidget* editor = windows::Find("TFrmSmsEdit");
-    return editor && QMetaObject::invokeMethod(editor, "NewMessageTo", Q_ARG(QString, recipients));
+    // The editor tells this window when it closes (1224), so the title comes back.
+    return editor && QMetaObject::invokeMethod(editor, "SetReturnNotice", Q_ARG(int, 1)) &&
+           QMetaObject::invokeMethod(editor, "NewMessageTo", Q_ARG(QString, recipients));
 }
 
 void TFrmContacts::MINewMessageClick() {

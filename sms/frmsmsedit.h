@@ -43,7 +43,8 @@ public:
     Q_INVOKABLE void NewMessageTo(const QString& recipients);
     // The window that opened the editor and hears when it closes (1224 or
     // 1324 to the phonebook or call records): 1 phonebook, 2 call records.
-    void SetReturnNotice(int who);
+    Q_INVOKABLE void SetReturnNotice(int who);
+    int ReturnNotice() const { return returnNotice_; }
 
     // The counter's reading of the current text.
     int Parts() const { return parts_; }

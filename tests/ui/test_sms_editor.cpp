@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include "phonebook/frmcontacts.h"
 #include "platform/delay.h"
 #include "sms/domain/sms_limits.h"
 #include "sms/frmsmsedit.h"
@@ -224,6 +225,16 @@ TEST_F(SmsEditor, ModesFillTheBoxesFromTheHeldRecord) {
     edit_->NewMessage();
     EXPECT_EQ(edit_->GetMode(), TFrmSmsEdit::kNew);
     EXPECT_TRUE(edit_->MeContent->toPlainText().isEmpty());
+}
+
+TEST_F(SmsEditor, AMessageStartedInThePhonebookTellsThePhonebookWhenTheEditorCloses) {
+    TFrmContacts book(nullptr);
+    ASSERT_TRUE(book.NewMessage(QStringLiteral("13800138000;13900000002")));
+    EXPECT_EQ(edit_->EdRecvPer->text(), QStringLiteral("13800138000;13900000002"));
+    EXPECT_EQ(edit_->ReturnNotice(), 1) << "set before the editor opens, so its closing posts 1224";
+    edit_->btnCancelClick();
+    EXPECT_EQ(edit_->ReturnNotice(), 0);
+    QCoreApplication::processEvents();  // the phonebook handles 1224 without a main window
 }
 
 }  // namespace
