@@ -219,7 +219,7 @@ void TMainform::Menu_OnlineClick() { postState(3); }
 void TMainform::UnlockDataCardClick() { postState(3); }
 
 void TMainform::Menu_FSettingsClick() {
-    invokeIfPresent(windows::Find("TFrmSmsEdit"), "OpenedFromMainWindow");
+    invokeIfPresent(windows::Find("TFrmSmsEdit"), "ForgetOpenerAndTitle");
     RestoreFactorySettings();
 }
 

@@ -473,3 +473,8 @@ void TCall_managerform::Reject() {
 }
 
 void TCall_managerform::NoticeClosed() { earphoneNotice_ = nullptr; }
+
+void TCall_managerform::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (QWidget* editor = windows::Find("TFrmSmsEdit")) QMetaObject::invokeMethod(editor, "ClearTitleFlags");
+}

@@ -127,6 +127,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // The call window takes the main title: the SMS editor's next hide leaves it.
+    void showEvent(QShowEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

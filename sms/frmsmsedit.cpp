@@ -173,6 +173,22 @@ void TFrmSmsEdit::NewMessageTo(const QString& recipients) {
 
 void TFrmSmsEdit::SetReturnNotice(int who) { returnNotice_ = who; }
 
+void TFrmSmsEdit::OpenedFromMainWindow() {
+    returnNotice_ = 0;
+    titleFlags_ = true;
+}
+
+void TFrmSmsEdit::ClearCallRecordsNotice() {
+    if (returnNotice_ == 2) returnNotice_ = 0;
+}
+
+void TFrmSmsEdit::ClearTitleFlags() { titleFlags_ = false; }
+
+void TFrmSmsEdit::ForgetOpenerAndTitle() {
+    returnNotice_ = 0;
+    titleFlags_ = false;
+}
+
 // ---- the counter -------------------------------------------------------------
 
 QByteArray TFrmSmsEdit::body() const { return codepage::FromQString(MeContent->toPlainText()); }
@@ -308,6 +324,10 @@ void TFrmSmsEdit::showEvent(QShowEvent* e) {
 
 void TFrmSmsEdit::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
+    if (!titleFlags_) {
+        titleFlags_ = true;
+        return;
+    }
     if (savedTitle_.isNull()) return;
     for (unsigned id : kKeptTitles)
         if (savedTitle_ == GetString(id)) return;

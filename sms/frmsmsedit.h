@@ -45,6 +45,17 @@ public:
     // 1324 to the phonebook or call records): 1 phonebook, 2 call records.
     Q_INVOKABLE void SetReturnNotice(int who);
     int ReturnNotice() const { return returnNotice_; }
+    // The main window's SMS button: both return notices cleared, the title
+    // flags set.
+    Q_INVOKABLE void OpenedFromMainWindow();
+    // The phonebook button: the call-records notice cleared.
+    Q_INVOKABLE void ClearCallRecordsNotice();
+    // The call window clears the program-wide title flags (the factory
+    // settings command clears the notices too): the editor's next hide then
+    // leaves the main title to the window that took it, and sets them again.
+    Q_INVOKABLE void ClearTitleFlags();
+    Q_INVOKABLE void ForgetOpenerAndTitle();
+    static bool TitleFlagsSet() { return titleFlags_; }
 
     // The counter's reading of the current text.
     int Parts() const { return parts_; }
@@ -108,4 +119,6 @@ private:
     bool sourceDeleted_ = false;
     int returnNotice_ = 0;
     QString savedTitle_;
+    // The design keeps two such flags, always set and cleared together.
+    static inline bool titleFlags_ = true;
 };

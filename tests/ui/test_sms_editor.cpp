@@ -237,6 +237,27 @@ TEST_F(SmsEditor, AMessageStartedInThePhonebookTellsThePhonebookWhenTheEditorClo
     QCoreApplication::processEvents();  // the phonebook handles 1224 without a main window
 }
 
+TEST_F(SmsEditor, AfterTheTitleFlagsAreClearedTheFirstHideLeavesTheTitleAlone) {
+    edit_->OpenedFromMainWindow();
+    ASSERT_TRUE(TFrmSmsEdit::TitleFlagsSet());
+    edit_->ClearTitleFlags();
+    EXPECT_FALSE(TFrmSmsEdit::TitleFlagsSet());
+    edit_->show();
+    edit_->hide();
+    EXPECT_TRUE(TFrmSmsEdit::TitleFlagsSet()) << "the first hide sets them again";
+    edit_->ForgetOpenerAndTitle();
+    EXPECT_FALSE(TFrmSmsEdit::TitleFlagsSet());
+    edit_->SetReturnNotice(2);
+    edit_->ClearCallRecordsNotice();
+    EXPECT_EQ(edit_->ReturnNotice(), 0);
+    edit_->SetReturnNotice(1);
+    edit_->ClearCallRecordsNotice();
+    EXPECT_EQ(edit_->ReturnNotice(), 1) << "the phonebook notice stays";
+    edit_->OpenedFromMainWindow();
+    EXPECT_EQ(edit_->ReturnNotice(), 0);
+    EXPECT_TRUE(TFrmSmsEdit::TitleFlagsSet());
+}
+
 }  // namespace
 
 namespace {
