@@ -19,19 +19,14 @@
 #include "core/strings.h"
 #include "platform/paths.h"
 #include "velkdev/sim/control.h"
+#include "bench/window_bench.h"
 
 namespace {
 
 constexpr int kContacts = 5000;
 constexpr int kEntries = 500;
 
-template <class F>
-double timed(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using windowbench::timed;
 
 _VELK_CALL_ENTRY entry(int kind, int i) {
     _VELK_CALL_ENTRY e{};

@@ -23,6 +23,7 @@
 #include "phonebook/frmcopytips.h"
 #include "platform/paths.h"
 #include "velkdev/sim/control.h"
+#include "bench/window_bench.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ struct Figures {
     int found = 0;
 };
 
-template <class F>
-double timed(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using windowbench::timed;
 
 bool run(int contacts, Figures* out) {
     QTemporaryDir dir;
@@ -77,30 +72,16 @@ bool run(int contacts, Figures* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    windowbench::Offscreen();
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 5000;
-    qputenv("LINKORA_SHARE", QByteArray(LINKORA_BIN_DIR "/share"));
-    velk_sim::SetInstantTiming(true);
-    messagebox::SetResponder([](const messagebox::Shown&) { return 1; });  // "delete?" yes
-    // The two sizes take turns, so a burst of other load hits both alike;
-    // each step keeps its best round.
-    constexpr int kRounds = 5;
-    constexpr double Figures::*kSteps[] = {&Figures::fill, &Figures::sort, &Figures::search, &Figures::selectAll,
-                                           &Figures::erase};
+    windowbench::Prepare();
     Figures at[2];
-    for (int round = 0; round < kRounds; ++round) {
-        for (int scale : {1, 2}) {
-            Figures r;
-            if (!run(n * scale, &r)) return 1;
-            Figures& f = at[scale - 1];
-            if (round == 0) {
-                f = r;
-                continue;
-            }
-            for (double Figures::*step : kSteps) f.*step = std::min(f.*step, r.*step);
-        }
-    }
+    constexpr int kRounds = 5;
+    if (!windowbench::BestOfRounds<Figures>(n, kRounds, {&Figures::fill, &Figures::sort, &Figures::search,
+                                                           &Figures::selectAll, &Figures::erase},
+                                            run, at))
+        return 1;
     for (int scale : {1, 2}) {
         const Figures& f = at[scale - 1];
         std::printf("N=%-6d fill %7.1f ms   sort %6.1f ms   search %6.1f ms (%d rows)   select all %6.1f ms   delete %8.1f ms\n",

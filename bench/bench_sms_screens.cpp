@@ -30,6 +30,7 @@
 #include "sms/frmsmslist.h"
 #include "sms/frmsmsmain.h"
 #include "velkdev/sim/control_sms.h"
+#include "bench/window_bench.h"
 
 namespace {
 
@@ -37,13 +38,7 @@ struct Figures {
     double reload = 0, sort = 0, counts = 0, perKey = 0, erase = 0;
 };
 
-template <class F>
-double timed(F f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using windowbench::timed;
 
 bool run(int messages, Figures* out) {
     QTemporaryDir dir;
@@ -118,31 +113,16 @@ bool run(int messages, Figures* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    windowbench::Offscreen();
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
-    qputenv("LINKORA_SHARE", QByteArray(LINKORA_BIN_DIR "/share"));
-    velk_sim::SetInstantTiming(true);
-    messagebox::SetResponder([](const messagebox::Shown&) { return 1; });  // "delete?" yes
-    constexpr int kRounds = 5;
-    constexpr double Figures::*kSteps[] = {&Figures::reload, &Figures::sort, &Figures::counts, &Figures::perKey,
-                                           &Figures::erase};
+    windowbench::Prepare();
     Figures at[2];
-    for (int round = 0; round < kRounds; ++round) {
-        for (int scale : {1, 2}) {
-            Figures r;
-            if (!run(n * scale, &r)) {
-                std::fprintf(stderr, "run at %d failed\n", n * scale);
-                return 1;
-            }
-            Figures& f = at[scale - 1];
-            if (round == 0) {
-                f = r;
-                continue;
-            }
-            for (double Figures::*step : kSteps) f.*step = std::min(f.*step, r.*step);
-        }
-    }
+    constexpr int kRounds = 5;
+    if (!windowbench::BestOfRounds<Figures>(n, kRounds, {&Figures::reload, &Figures::sort, &Figures::counts,
+                                                           &Figures::perKey, &Figures::erase},
+                                            run, at))
+        return 1;
     for (int scale : {1, 2}) {
         const Figures& f = at[scale - 1];
         std::printf("N=%-6d reload %7.1f ms   sort x5 %7.1f ms   counts %5.2f ms   key %6.3f ms   delete N/2 %8.1f ms\n",

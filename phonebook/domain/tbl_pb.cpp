@@ -58,7 +58,7 @@ std::uint16_t TBL_pb::LoadSIMPhonebook() {
 
 std::uint16_t TBL_pb::LoadMEPhonebook() {
     const std::uint16_t r1 = Velk_LoadContacts(STORAGE_ME);
-    const std::uint16_t r2 = r1 == 0 ? loadList(STORAGE_ME) : PB_NOT_FOUND;
+    const std::uint16_t r2 = r1 == 0 ? loadList(STORAGE_ME) : static_cast<std::uint16_t>(PB_NOT_FOUND);
     const std::uint16_t r3 = Velk_LoadGroup(STORAGE_ME);
     std::uint16_t r4 = PB_NOT_FOUND;
     if (r3 == 0) {

@@ -1,0 +1,59 @@
+// What the window benchmarks share: a step timer, the offscreen application
+// with instant card timing and a message box that answers yes, and the best
+// round of each step with the two sizes taking turns, so a burst of other
+// load on the machine hits both sizes alike.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+
+#include "app/messagebox.h"
+#include "velkdev/sim/control.h"
+
+namespace windowbench {
+
+template <class F>
+double timed(F f) {
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Call first in main(), with the QApplication already made.
+inline void Prepare() {
+    qputenv("LINKORA_SHARE", QByteArray(LINKORA_BIN_DIR "/share"));
+    velk_sim::SetInstantTiming(true);
+    messagebox::SetResponder([](const messagebox::Shown&) { return 1; });  // "delete?" yes
+}
+
+inline void Offscreen() {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Runs run(size, &figures) rounds times at n and 2n in turn; at[0] and at[1]
+// keep the best of each step. False when a run fails.
+template <class Figures, class Run>
+bool BestOfRounds(int n, int rounds, std::initializer_list<double Figures::*> steps, Run run, Figures at[2]) {
+    for (int round = 0; round < rounds; ++round) {
+        for (int scale : {1, 2}) {
+            Figures r;
+            if (!run(n * scale, &r)) {
+                std::fprintf(stderr, "run at %d failed\n", n * scale);
+                return false;
+            }
+            Figures& f = at[scale - 1];
+            if (round == 0) {
+                f = r;
+                continue;
+            }
+            for (double Figures::*step : steps) f.*step = std::min(f.*step, r.*step);
+        }
+    }
+    return true;
+}
+
+}  // namespace windowbench
