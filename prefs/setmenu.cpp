@@ -1,5 +1,6 @@
 #include "prefs/setmenu.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QVariant>
 
@@ -166,4 +167,14 @@ void TSetMenuForm::LeavePage(QWidget* page) {
         list->show();
     }
     page->hide();
+}
+
+void TSetMenuForm::SetUpPage(QWidget* page, int width, int height, unsigned caption, const char* headingName) {
+    page->setGeometry(183, 10, width, height);
+    page->setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
+    page->setWindowTitle(GetString(caption));
+    auto* heading = new QLabel(GetString(caption), page);
+    heading->setObjectName(QString::fromLatin1(headingName));
+    heading->setGeometry(16, 10, 300, 24);
+    heading->setStyleSheet(QStringLiteral("color: #154f82; font-size: 11pt; font-weight: bold;"));
 }

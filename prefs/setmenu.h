@@ -36,6 +36,9 @@ public:
     // What every settings page shares: its white panel, and Cancel, which
     // goes back to the profile list and hides the page.
     static void PaintPage(QWidget* page);
+    // Places a page of width x height beside the menu, gives it the skin and
+    // its caption (text id), and puts that caption as its heading (named).
+    static void SetUpPage(QWidget* page, int width, int height, unsigned caption, const char* headingName);
     static void LeavePage(QWidget* page);
 
     // Busy flags kept by the network page: a data connection that is not idle,

@@ -46,13 +46,7 @@ void TSet_soundform::SetBrowseResponder(std::function<QString(QFileDialog&)> r) 
 
 TSet_soundform::TSet_soundform(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TSet_soundform"));
-    setGeometry(183, 10, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
-    setWindowTitle(GetString(3022));
-    auto* heading = new QLabel(GetString(3022), this);
-    heading->setObjectName(QStringLiteral("Label_SoundTitle"));
-    heading->setGeometry(16, 10, 300, 24);
-    heading->setStyleSheet(QStringLiteral("color: #154f82; font-size: 11pt; font-weight: bold;"));
+    TSetMenuForm::SetUpPage(this, kWidth, kHeight, 3022, "Label_SoundTitle");
 
     for (int i = 0; i < kRows; ++i) {
         const RowSpec& s = kRowSpecs[i];

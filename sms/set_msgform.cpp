@@ -42,13 +42,7 @@ int digitOf(const char (&field)[2], int otherwise) {
 
 TSet_msgform::TSet_msgform(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TSet_msgform"));
-    setGeometry(183, 10, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
-    setWindowTitle(GetString(3021));
-    auto* heading = new QLabel(GetString(3021), this);
-    heading->setObjectName(QStringLiteral("Label_MsgTitle"));
-    heading->setGeometry(16, 10, 300, 24);
-    heading->setStyleSheet(QStringLiteral("color: #154f82; font-size: 11pt; font-weight: bold;"));
+    TSetMenuForm::SetUpPage(this, kWidth, kHeight, 3021, "Label_MsgTitle");
 
     auto label = [this](const char* name, unsigned text, int top) {
         auto* l = new QLabel(GetString(text), this);
