@@ -235,7 +235,7 @@ sqlite3* openStore(const QString& path) {
     // sync per record. The log is checkpointed and synced as it grows and
     // when the store closes; an interrupted program loses nothing committed.
     const auto id = pragmaInt(db, "PRAGMA application_id");
-    if (!id || *id != kApplicationId || !execOn(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") ||
+    if (!id || *id != kApplicationId || !execOn(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32768;") ||
         !applySchemas(db))
         closeDb(db);
     return db;
