@@ -19,6 +19,7 @@
 #include "platform/instance.h"
 #include "platform/paths.h"
 #include "platform/power.h"
+#include "platform/starttrace.h"
 
 namespace {
 // The plain box of a second start. With LINKORA_ANSWER_BOXES set (tests of
@@ -35,6 +36,7 @@ void plainBox(const QString& text, const QString& caption) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    starttrace::Mark("main");
     QApplication app(argc, argv);
 
     // 1. One instance only: the lock is held until the process ends.
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
 
     // 4. The windows, in order.
     std::vector<QWidget*> windows = startup::CreateWindows();
+    starttrace::Mark("windows-created");
     main = static_cast<TMainform*>(windows.front());
     main->OnClosed = [] { QCoreApplication::exit(0); };
     platform::PowerWatcher power(main->Handle());

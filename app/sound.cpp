@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
+#include <memory>
 
 #include "platform/paths.h"
 
@@ -13,51 +14,64 @@ namespace {
 
 // QMediaPlayer opens asynchronously; a file that is not there or cannot be
 // read is refused at once so the caller can fall back to the default sound.
+// The player and its output are made at the first file opened: making them
+// loads the media framework and its plugins, which a run that plays no sound
+// never needs.
 class QtBackend : public Backend {
 public:
-    QtBackend() {
-        player_.setAudioOutput(&output_);
-        QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus s) {
-            if (s == QMediaPlayer::EndOfMedia) report(End::Completed);
-            else if (s == QMediaPlayer::InvalidMedia) report(End::Failed);
-        });
-        QObject::connect(&player_, &QMediaPlayer::errorOccurred,
-                         [this](QMediaPlayer::Error e, const QString&) {
-                             if (e != QMediaPlayer::NoError) report(End::Failed);
-                         });
-    }
     bool Open(const QString& localPath) override {
         if (!CanOpen(localPath)) return false;
+        QMediaPlayer& p = player();
         active_ = false;
-        player_.setSource(QUrl::fromLocalFile(QFileInfo(localPath).absoluteFilePath()));
-        return player_.error() == QMediaPlayer::NoError;
+        p.setSource(QUrl::fromLocalFile(QFileInfo(localPath).absoluteFilePath()));
+        return p.error() == QMediaPlayer::NoError;
     }
     bool Play() override {
+        if (!player_) return false;
         active_ = true;
-        player_.play();
-        return player_.error() == QMediaPlayer::NoError;
+        player_->play();
+        return player_->error() == QMediaPlayer::NoError;
     }
     bool Rewind() override {
-        player_.setPosition(0);
-        return player_.error() == QMediaPlayer::NoError;
+        if (!player_) return false;
+        player_->setPosition(0);
+        return player_->error() == QMediaPlayer::NoError;
     }
     bool Stop() override {
         // A stop is not an end of playback: nothing is reported for it.
         active_ = false;
-        player_.stop();
-        player_.setSource(QUrl());
+        if (!player_) return true;
+        player_->stop();
+        player_->setSource(QUrl());
         return true;
     }
     void Beep() override { QApplication::beep(); }
 
 private:
+    QMediaPlayer& player() {
+        if (player_) return *player_;
+        // Qt may pick the ffmpeg media backend; the program plays through GStreamer.
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+        output_ = std::make_unique<QAudioOutput>();
+        player_ = std::make_unique<QMediaPlayer>();
+        player_->setAudioOutput(output_.get());
+        QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus s) {
+            if (s == QMediaPlayer::EndOfMedia) report(End::Completed);
+            else if (s == QMediaPlayer::InvalidMedia) report(End::Failed);
+        });
+        QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error e, const QString&) {
+            if (e != QMediaPlayer::NoError) report(End::Failed);
+        });
+        return *player_;
+    }
     void report(End how) {
         if (!active_) return;
         active_ = false;
         if (OnEnd) OnEnd(how);
     }
-    QMediaPlayer player_;
-    QAudioOutput output_;
+    // The output outlives the player that plays into it.
+    std::unique_ptr<QAudioOutput> output_;
+    std::unique_ptr<QMediaPlayer> player_;
     bool active_ = false;
 };
 
@@ -73,11 +87,7 @@ bool CanOpen(const QString& localPath) {
     return fi.isFile() && fi.isReadable() && fi.size() > 0;
 }
 
-std::unique_ptr<Backend> MakeQtBackend() {
-    // Qt may pick the ffmpeg media backend; the program plays through GStreamer.
-    qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    return std::make_unique<QtBackend>();
-}
+std::unique_ptr<Backend> MakeQtBackend() { return std::make_unique<QtBackend>(); }
 
 void SetBackendFactory(std::function<std::unique_ptr<Backend>()> f) { factory() = std::move(f); }
 

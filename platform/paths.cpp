@@ -50,13 +50,22 @@ bool seed(const QString& src, const QString& dst) {
 }
 }  // namespace
 
+// Beside the program in a build folder; under the prefix once installed
+// (<prefix>/bin/linkora, <prefix>/share/linkora, <prefix>/lib/linkora).
+static QString besideOrInstalled(const char* beside, const char* installed) {
+    const QDir exe(exeDir());
+    const QString here = exe.filePath(QString::fromLatin1(beside));
+    if (QFileInfo(here).isDir()) return here;
+    return QDir::cleanPath(exe.filePath(QString::fromLatin1(installed)));
+}
+
 QString SharedDefaultsFolder() {
     const QByteArray env = qgetenv("LINKORA_SHARE");
     if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    return QDir(exeDir()).filePath(QStringLiteral("share"));
+    return besideOrInstalled("share", "../share/linkora");
 }
 
-QString InstalledLanguageFolder() { return QDir(exeDir()).filePath(QStringLiteral("language")); }
+QString InstalledLanguageFolder() { return besideOrInstalled("language", "../lib/linkora/language"); }
 
 bool UseProgramFolder(const QString& dir, QString* error) {
     QDir d(dir);
