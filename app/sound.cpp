@@ -1,78 +1,46 @@
 #include "app/sound.h"
 
 #include <QApplication>
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QUrl>
 #include <memory>
 
+#include "platform/library.h"
 #include "platform/paths.h"
 
 namespace sound {
 namespace {
 
-// QMediaPlayer opens asynchronously; a file that is not there or cannot be
-// read is refused at once so the caller can fall back to the default sound.
-// The player and its output are made at the first file opened: making them
-// loads the media framework and its plugins, which a run that plays no sound
-// never needs.
-class QtBackend : public Backend {
+// Qt Multimedia and the libraries under it (the media framework, the sound
+// server's client, codecs) live in a module of their own, loaded at the
+// first file opened: a run that plays no sound never loads them.
+class LazyBackend : public Backend {
 public:
     bool Open(const QString& localPath) override {
-        if (!CanOpen(localPath)) return false;
-        QMediaPlayer& p = player();
-        active_ = false;
-        p.setSource(QUrl::fromLocalFile(QFileInfo(localPath).absoluteFilePath()));
-        return p.error() == QMediaPlayer::NoError;
+        if (!CanOpen(localPath) || !load()) return false;
+        return real_->Open(localPath);
     }
-    bool Play() override {
-        if (!player_) return false;
-        active_ = true;
-        player_->play();
-        return player_->error() == QMediaPlayer::NoError;
-    }
-    bool Rewind() override {
-        if (!player_) return false;
-        player_->setPosition(0);
-        return player_->error() == QMediaPlayer::NoError;
-    }
-    bool Stop() override {
-        // A stop is not an end of playback: nothing is reported for it.
-        active_ = false;
-        if (!player_) return true;
-        player_->stop();
-        player_->setSource(QUrl());
-        return true;
-    }
+    bool Play() override { return real_ && real_->Play(); }
+    bool Rewind() override { return real_ && real_->Rewind(); }
+    bool Stop() override { return !real_ || real_->Stop(); }
     void Beep() override { QApplication::beep(); }
 
 private:
-    QMediaPlayer& player() {
-        if (player_) return *player_;
-        // Qt may pick the ffmpeg media backend; the program plays through GStreamer.
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-        output_ = std::make_unique<QAudioOutput>();
-        player_ = std::make_unique<QMediaPlayer>();
-        player_->setAudioOutput(output_.get());
-        QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus s) {
-            if (s == QMediaPlayer::EndOfMedia) report(End::Completed);
-            else if (s == QMediaPlayer::InvalidMedia) report(End::Failed);
-        });
-        QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, [this](QMediaPlayer::Error e, const QString&) {
-            if (e != QMediaPlayer::NoError) report(End::Failed);
-        });
-        return *player_;
+    bool load() {
+        if (real_) return true;
+        if (!module_.IsOpen() && !module_.Open(paths::BesideProgram(QStringLiteral("linkora-sound.so"))))
+            return false;
+        auto make = reinterpret_cast<Backend* (*)()>(module_.Symbol("linkora_make_sound_backend"));
+        if (!make) return false;
+        real_.reset(make());
+        if (!real_) return false;
+        real_->OnEnd = [this](End how) {
+            if (OnEnd) OnEnd(how);
+        };
+        return true;
     }
-    void report(End how) {
-        if (!active_) return;
-        active_ = false;
-        if (OnEnd) OnEnd(how);
-    }
-    // The output outlives the player that plays into it.
-    std::unique_ptr<QAudioOutput> output_;
-    std::unique_ptr<QMediaPlayer> player_;
-    bool active_ = false;
+    // The module outlives the backend it made.
+    DynamicLibrary module_;
+    std::unique_ptr<Backend> real_;
 };
 
 std::function<std::unique_ptr<Backend>()>& factory() {
@@ -87,7 +55,7 @@ bool CanOpen(const QString& localPath) {
     return fi.isFile() && fi.isReadable() && fi.size() > 0;
 }
 
-std::unique_ptr<Backend> MakeQtBackend() { return std::make_unique<QtBackend>(); }
+std::unique_ptr<Backend> MakeQtBackend() { return std::make_unique<LazyBackend>(); }
 
 void SetBackendFactory(std::function<std::unique_ptr<Backend>()> f) { factory() = std::move(f); }
 

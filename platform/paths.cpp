@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <dlfcn.h>
 #include <mutex>
 
 namespace paths {
@@ -66,6 +67,15 @@ QString SharedDefaultsFolder() {
 }
 
 QString InstalledLanguageFolder() { return besideOrInstalled("language", "../lib/linkora/language"); }
+
+QString BesideProgram(const QString& name) {
+    // The folder of this library, which the program's other libraries share
+    // in a build folder and once installed alike.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&BesideProgram), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteDir().filePath(name);
+    return QDir(exeDir()).filePath(name);
+}
 
 bool UseProgramFolder(const QString& dir, QString* error) {
     QDir d(dir);
