@@ -14,7 +14,7 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for f in bin/linkora bin/linkora-sim lib/linkora/libvelkdev.so lib/linkora/language/english.so \
+for f in bin/linkora bin/linkora-sim lib/linkora/libvelkdev.so lib/linkora/linkora-sound.so lib/linkora/language/english.so \
          share/linkora/allconfig.ran share/linkora/config.ran share/linkora/help/linkora.html \
          share/applications/org.linkora.Linkora.desktop share/metainfo/org.linkora.Linkora.metainfo.xml \
          share/icons/hicolor/scalable/apps/org.linkora.Linkora.svg; do
