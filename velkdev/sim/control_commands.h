@@ -29,4 +29,8 @@ VELK_SIM_API CommandReply RunCommand(const std::vector<std::string>& words);
 // The usage text listing the commands.
 VELK_SIM_API std::string CommandUsage();
 
+// The simulated network's commands (network-list, network-add, network-remove,
+// network-reset, network-search-time, caller-id); control_commands_network.cpp.
+CommandReply NetworkCommand(const std::vector<std::string>& words);
+
 }  // namespace velk_sim

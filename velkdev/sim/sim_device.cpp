@@ -49,6 +49,8 @@ public:
     velk::ContactFamily* contacts() override { return &contactFamily(); }
     velk::CallEntryFamily* callEntries() override { return &callEntryFamily(); }
     velk::VoiceFamily* voice() override { return &voiceFamily(); }
+    velk::NetworkFamily* network() override { return &networkFamily(); }
+    velk::ServiceFamily* services() override { return &serviceFamily(); }
 
     VELK_RESULT Start() override {
         Guard g(card().lock());
