@@ -106,15 +106,20 @@ void selectAutomatically() {
     }
 }
 
+// The network the card shows it is on (the status readings), whichever way it got there.
+bool onNetwork(const SimOperator& o, const std::string& tech) {
+    const Scenario& s = scenario();
+    const bool threeG = s.networkType == "UMTS" || s.networkType == "HSDPA";
+    return live().registered && s.plmn == o.numeric && tech == (threeG ? k3G : k2G);
+}
+
 _VELK_OPERATOR_RECORD row(const SimOperator& o, const std::string& tech) {
-    const NetworkModel& n = network();
     _VELK_OPERATOR_RECORD r{};
     switch (o.kind) {
     case OperatorKind::Forbidden: r.state = VELK_OPERATOR_FORBIDDEN; break;
     case OperatorKind::Unknown: r.state = VELK_OPERATOR_UNKNOWN; break;
     default:
-        r.state = live().registered && n.current == o.numeric && n.currentTech == tech ? VELK_OPERATOR_CURRENT
-                                                                                         : VELK_OPERATOR_AVAILABLE;
+        r.state = onNetwork(o, tech) ? VELK_OPERATOR_CURRENT : VELK_OPERATOR_AVAILABLE;
     }
     copyText(r.longName, sizeof r.longName, o.longName);
     copyText(r.shortName, sizeof r.shortName, o.shortName);
