@@ -81,6 +81,11 @@ void registerAgain(bool always) {
     const bool wasOn = l.registered;
     const std::string before = scenario().plmn + "/" + scenario().networkType;
     showCurrent();
+    if (!scenario().coverage) {
+        // Nothing it may use: the card loses its network and keeps searching.
+        dropRegistration(true);
+        return;
+    }
     if (!always && wasOn && before == scenario().plmn + "/" + scenario().networkType) return;
     if (!l.netcardStarted || l.mode != VELK_MODE_ONLINE) return;
     dropRegistration(true);
