@@ -138,12 +138,14 @@ std::string CommandUsage() {
            "  capacity sim|card N\n"
            "  network deliver|refuse|undeliverable NUMBER\n"
            "  sent\n"
-           "  ring [NUMBER] | release [ID] | stop-ringing | answer-elsewhere\n";
+           "  ring [NUMBER] | release [ID] | stop-ringing | answer-elsewhere\n" +
+           ServiceCommandUsage();
 }
 
 CommandReply RunCommand(const Words& w) {
     if (w.empty()) return refused(CommandUsage());
     const std::string& c = w[0];
+    if (CommandReply r; RunServiceCommand(w, &r)) return r;
     if (c == "deliver") return deliver(w);
     if (c == "ring" || c == "release" || c == "stop-ringing" || c == "answer-elsewhere") return voice(w);
     if (c == "remove" && w.size() == 1) {
