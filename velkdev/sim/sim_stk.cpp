@@ -3,6 +3,7 @@
 // sends. The SIM's requests reach the program as messages 3225..3231 from
 // the library thread.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ constexpr const char* kTitle = "Linkora SIM";
 
 struct Toolkit {
     std::uint32_t level = 0;              // 0 the main menu, else the sub-menu's item id
-    const Item* pending = nullptr;        // the confirmation or input being answered
+    std::optional<Item> pending;          // the confirmation or input being answered
     std::string title = kTitle;
     std::vector<std::pair<std::uint32_t, std::string>> main;   // empty: the tree's
     std::vector<std::string> actions;
@@ -149,11 +150,11 @@ void choose(const Item& item) {
         display(item.what, 1);
         return;
     case Act::Confirm:
-        t().pending = &item;
+        t().pending = item;
         display(item.what, 2);
         return;
     case Act::Input:
-        t().pending = &item;
+        t().pending = item;
         request(item.what, item.kind, item.min, item.max);
         return;
     }
@@ -163,7 +164,7 @@ CardListener resetToolkit([](CardEvent e) {
     if (e == CardEvent::Started || e == CardEvent::Stopping) t() = Toolkit{};
     if (e == CardEvent::Removed || e == CardEvent::SimReset) {
         t().level = 0;
-        t().pending = nullptr;
+        t().pending.reset();
     }
 });
 
@@ -182,8 +183,8 @@ public:
         Guard g(card().lock());
         if (VELK_RESULT r = card().require(Need::Sim)) return r;
         t().actions.push_back("back " + std::to_string(back));
-        const bool answering = t().pending != nullptr;
-        t().pending = nullptr;
+        const bool answering = t().pending.has_value();
+        t().pending.reset();
         if (back == 0) {
             t().level = 0;   // the session ends; the menu is asked for again next time
             return VELK_OK;
@@ -201,9 +202,9 @@ public:
         Guard g(card().lock());
         if (VELK_RESULT r = card().require(Need::Sim)) return r;
         t().actions.push_back("input " + std::to_string(kind) + " " + text);
-        const Item* item = t().pending;
+        const std::optional<Item> item = t().pending;
         if (!item || item->act != Act::Input || item->kind != kind) return VELK_E_NOT_ALLOWED;
-        t().pending = nullptr;
+        t().pending.reset();
         if (item->kind == 3) {
             // The greeting goes out as a message; the SIM says so while it sends.
             smsState("Sending your greeting...", kAnswerMs);
@@ -211,7 +212,7 @@ public:
             display(item->then, 1, kSendingMs);
             return VELK_OK;
         }
-        display(fill(item->then, text), 1);
+        if (*item->then) display(fill(item->then, text), 1);
         return VELK_OK;
     }
 
@@ -219,9 +220,9 @@ public:
         Guard g(card().lock());
         if (VELK_RESULT r = card().require(Need::Sim)) return r;
         t().actions.push_back("confirm");
-        const Item* item = t().pending;
-        t().pending = nullptr;
-        if (item && item->act == Act::Confirm) display(item->then, 1);
+        const std::optional<Item> item = t().pending;
+        t().pending.reset();
+        if (item && item->act == Act::Confirm && *item->then) display(item->then, 1);
         return VELK_OK;
     }
 
@@ -258,12 +259,19 @@ velk::StkFamily& stkFamily() {
 
 namespace velk_sim {
 
+// The SIM's own requests are answered like those of its menus; nothing follows them.
 bool StkDisplayText(const std::string& text, std::uint32_t kind) {
-    return sim::whenReady([&] { sim::display(text, kind, 0); });
+    return sim::whenReady([&] {
+        if (kind == 2) sim::t().pending = sim::Item{0, "", sim::Act::Confirm, ""};
+        sim::display(text, kind, 0);
+    });
 }
 
 bool StkRequestInput(const std::string& prompt, std::uint32_t kind, std::uint32_t minLength, std::uint32_t maxLength) {
-    return sim::whenReady([&] { sim::request(prompt, kind, minLength, maxLength); });
+    return sim::whenReady([&] {
+        sim::t().pending = sim::Item{0, "", sim::Act::Input, "", kind, minLength, maxLength};
+        sim::request(prompt, kind, minLength, maxLength);
+    });
 }
 
 bool StkSmsState(const std::string& notice) {

@@ -149,9 +149,9 @@ public:
         ++u().cancels;
         // A cancel also ends a request still on its way: its answer is not wanted.
         ++u().gen;
-        const bool open = u().menu != Menu::None;
+        // Like a modem, the card takes a cancel with nothing open too.
         u().menu = Menu::None;
-        return open ? VELK_OK : VELK_E_NOT_ALLOWED;
+        return VELK_OK;
     }
 };
 
