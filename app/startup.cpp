@@ -8,6 +8,8 @@
 #include "calls/wiring.h"
 #include "connect/wiring.h"
 #include "phonebook/wiring.h"
+#include "services/ussd_wiring.h"
+#include "services/wiring_net.h"
 #include "sms/wiring.h"
 
 namespace startup {
@@ -30,7 +32,8 @@ constexpr const char* kCreationOrder[] = {
 
 WindowMakers allMakers() {
     WindowMakers all;
-    for (const WindowMakers& some : {connectwiring::Makers(), phonebookwiring::Makers(), smswiring::Makers(),
+    for (const WindowMakers& some : {connectwiring::Makers(), serviceswiring::NetworkMakers(),
+                                     phonebookwiring::Makers(), smswiring::Makers(), ussdwiring::Makers(),
                                      callswiring::Makers()})
         all.insert(all.end(), some.begin(), some.end());
     return all;
