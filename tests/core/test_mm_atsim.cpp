@@ -7,6 +7,8 @@
 #include <QDBusVariant>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/fixture/mm_session.h"
 #include "velkdev/pdu/sms_pdu.h"
 
@@ -164,6 +166,34 @@ TEST_F(MmAtsim, UssdAndCallGoThrough) {
     EXPECT_EQ(mm->Control(m, QStringLiteral("dialled")), QStringLiteral("OK +8613900000002"));
     EXPECT_EQ(mm->Call(call, kCall, QStringLiteral("Hangup")).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(MmSession::WaitFor([&] { return mm->Control(m, QStringLiteral("calls")) == QStringLiteral("OK"); }));
+}
+
+TEST_F(MmAtsim, OperatorScanAndChoice) {
+    const auto m = registeredModem();
+    ASSERT_FALSE(m.path.isEmpty());
+    const QDBusMessage scan = mm->Call(m.path, k3gpp, QStringLiteral("Scan"), {}, 120000);
+    ASSERT_EQ(scan.type(), QDBusMessage::ReplyMessage) << scan.errorMessage().toStdString();
+    std::map<QString, uint> status;  // operator code -> MMModem3gppNetworkAvailability
+    const QDBusArgument arg = scan.arguments().first().value<QDBusArgument>();
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        QVariantMap network;
+        arg >> network;
+        status[network.value(QStringLiteral("operator-code")).toString()] =
+            network.value(QStringLiteral("status")).toUInt();
+    }
+    arg.endArray();
+    EXPECT_EQ(status[QStringLiteral("00101")], 2u);  // current
+    EXPECT_EQ(status[QStringLiteral("00102")], 1u);  // available
+    EXPECT_EQ(status[QStringLiteral("00103")], 3u);  // forbidden
+
+    const QDBusMessage chosen = mm->Call(m.path, k3gpp, QStringLiteral("Register"), {QStringLiteral("00102")});
+    EXPECT_EQ(chosen.type(), QDBusMessage::ReplyMessage) << chosen.errorMessage().toStdString();
+    EXPECT_TRUE(MmSession::WaitFor([&] {
+        return mm->Property(m.path, k3gpp, QStringLiteral("OperatorCode")).toString() == QStringLiteral("00102");
+    }));
+    const QDBusMessage barred = mm->Call(m.path, k3gpp, QStringLiteral("Register"), {QStringLiteral("00103")});
+    EXPECT_EQ(barred.type(), QDBusMessage::ErrorMessage);
 }
 
 }  // namespace
