@@ -1,5 +1,6 @@
 #include "tools/linkora-atsim/at_server.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QLocalSocket>
 
@@ -10,6 +11,26 @@
 #include <cstdlib>
 
 namespace atsim {
+namespace {
+
+// LINKORA_ATSIM_TRACE=FILE records every byte each way, with times.
+void trace(const char* way, const std::string& bytes) {
+    static const QByteArray path = qgetenv("LINKORA_ATSIM_TRACE");
+    if (path.isEmpty()) return;
+    static FILE* f = std::fopen(path.constData(), "a");
+    if (!f) return;
+    std::string shown;
+    for (unsigned char c : bytes) {
+        if (c == '\r') shown += "<CR>";
+        else if (c == '\n') shown += "<LF>";
+        else if (c < 0x20) shown += "<" + std::to_string(c) + ">";
+        else shown += static_cast<char>(c);
+    }
+    std::fprintf(f, "%lld %s %s\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 1000000), way, shown.c_str());
+    std::fflush(f);
+}
+
+}  // namespace
 
 struct AtServer::Connection {
     QLocalSocket* socket;
@@ -60,11 +81,13 @@ void AtServer::acceptSockets() {
         auto c = std::make_unique<Connection>();
         c->socket = socket;
         c->session = std::make_unique<AtSession>(card_, [socket](const std::string& bytes) {
+            trace("<-", bytes);
             socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
         }, &socketSettings_);
         AtSession* session = c->session.get();
         connect(socket, &QLocalSocket::readyRead, this, [socket, session] {
             const QByteArray data = socket->readAll();
+            trace("->", data.toStdString());
             session->receive(data.toStdString());
         });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
