@@ -8,10 +8,27 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace atsim {
 namespace {
+
+// Codes the TE sends (PIN, PUK, passwords) never reach the trace.
+std::string masked(const std::string& bytes) {
+    std::string upper = bytes;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("+CPIN=") == std::string::npos && upper.find("+CLCK=") == std::string::npos &&
+        upper.find("+CPWD=") == std::string::npos)
+        return bytes;
+    std::string out;
+    bool inString = false;
+    for (char c : bytes) {
+        if (c == '"') inString = !inString;
+        out += inString && c != '"' ? '*' : c;
+    }
+    return out;
+}
 
 // LINKORA_ATSIM_TRACE=FILE records every byte each way, with times.
 void trace(const char* way, const std::string& bytes) {
@@ -20,7 +37,7 @@ void trace(const char* way, const std::string& bytes) {
     static FILE* f = std::fopen(path.constData(), "a");
     if (!f) return;
     std::string shown;
-    for (unsigned char c : bytes) {
+    for (unsigned char c : masked(bytes)) {
         if (c == '\r') shown += "<CR>";
         else if (c == '\n') shown += "<LF>";
         else if (c < 0x20) shown += "<" + std::to_string(c) + ">";
