@@ -159,7 +159,8 @@ void TMainform::CallhisButtonClick() {
 void TMainform::HelpButtonClick() { Menu_HelpClick(); }
 
 void TMainform::StkButtonClick() {
-    if (QWidget* w = showPage("TAffixationfrm", kOrigin)) SetMainTitle(w->windowTitle());
+    // The chooser and the USSD window inside it set the title as they show.
+    showPage("TAffixationfrm", kOrigin);
 }
 
 // --- enabling ---------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "connect/wiring.h"
 #include "phonebook/wiring.h"
 #include "services/wiring_net.h"
+#include "services/ussd_wiring.h"
 #include "sms/wiring.h"
 
 namespace startup {
@@ -36,9 +37,13 @@ std::vector<QWidget*> CreateWindows() {
     phonebookwiring::CreateWindows(*main, made);
     // The SMS main window, the message list and the reader.
     smswiring::CreateWindows(*main, made);
+    // The SIM toolkit window.
+    ussdwiring::CreateToolkitWindow(*main, made);
     // The call records, then the call window.
     callswiring::CreateRecordsWindow(*main, made);
     callswiring::CreateCallWindow(*main, made);
+    // The USSD/STK chooser and the USSD window.
+    ussdwiring::CreateUssdWindows(*main, made);
     return made;
 }
 

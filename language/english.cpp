@@ -434,6 +434,10 @@ extern const LanguageText kLanguageTexts[] = {
     {5045, "Hold the conference"},  // call option: hold the conference
     {5046, "Hold the conference and answer the waiting call"},  // call option: code 2 in a conference with a waiting call
     {5048, "On hold: "},  // held party label; the party follows
+    {5050, "USSD"},  // USSD/STK chooser and toolkit window: USSD button
+    {5051, "SIM Toolkit"},  // USSD/STK chooser and toolkit window: STK button
+    {5052, "Yes"},  // toolkit yes/no request: first choice
+    {5053, "No"},  // toolkit yes/no request: second choice
     {6001, "h "},  // duration: hours unit
     {6002, "m "},  // duration: minutes unit
     {6003, "s"},  // duration: seconds unit

@@ -167,4 +167,28 @@ public:
     virtual VELK_RESULT CallerModeSetCmd(std::uint8_t mode) = 0;
 };
 
+// --- USSD and SIM toolkit ------------------------------------------------
+
+// USSD: requests and replies to the network, the end of a dialogue. Answers
+// come later as message 3125 (front/service_events.h). The text is checked.
+class UssdFamily {
+public:
+    virtual ~UssdFamily() = default;
+    virtual VELK_RESULT SendUssdRequest(const char* text, std::uint32_t length) = 0;
+    virtual VELK_RESULT SendUssdCancel() = 0;
+};
+
+// The SIM toolkit: the user's side of the toolkit dialogue. The SIM's
+// requests come later as messages 3225..3231 (front/service_events.h).
+class StkFamily {
+public:
+    virtual ~StkFamily() = default;
+    virtual VELK_RESULT SetStkMainMenu() = 0;
+    virtual VELK_RESULT SetStkMenuBack(std::uint8_t back) = 0;
+    virtual VELK_RESULT SelectStkMainMenu(std::uint32_t id) = 0;
+    virtual VELK_RESULT SelectStkSubMenu(std::uint32_t id) = 0;
+    virtual VELK_RESULT StkInputText(std::uint8_t kind, const char* text) = 0;
+    virtual VELK_RESULT StkConfirmDisplayText() = 0;
+};
+
 }  // namespace velk

@@ -51,6 +51,8 @@ public:
     velk::VoiceFamily* voice() override { return &voiceFamily(); }
     velk::NetworkFamily* network() override { return &networkFamily(); }
     velk::ServiceFamily* services() override { return &serviceFamily(); }
+    velk::UssdFamily* ussd() override { return &ussdFamily(); }
+    velk::StkFamily* stk() override { return &stkFamily(); }
 
     VELK_RESULT Start() override {
         Guard g(card().lock());
