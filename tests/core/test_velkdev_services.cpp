@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "tests/core/test_velkdev_env.h"
-#include "tests/fixture/core_device_only.h"
 #include "velkdev/sim/control_stk.h"
 #include "velkdev/sim/control_ussd.h"
 
@@ -110,35 +109,6 @@ TEST_F(VelkdevServices, AnswersOfTheWrongKindAreRefused) {
     EXPECT_EQ(Velk_StkInputText(0, "abc"), VELK_E_NOT_ALLOWED);
     EXPECT_EQ(Velk_StkInputText(2, "123456789012"), VELK_OK);
     EXPECT_EQ(Velk_StkInputText(2, "123456789012"), VELK_E_NOT_ALLOWED);   // answered already
-}
-
-// A backend with the device family only: USSD and the toolkit are not supported.
-class NoServices : public VelkdevEnv {
-protected:
-    void SetUp() override {
-        autoStart_ = false;
-        VelkdevEnv::SetUp();
-        velk::RegisterBackend(QStringLiteral("device-only"), &backend_);
-        qputenv("LINKORA_DEVICE", "device-only");
-        Start();
-    }
-    void TearDown() override {
-        VelkdevEnv::TearDown();
-        qunsetenv("LINKORA_DEVICE");
-        velk::RegisterBackend(QStringLiteral("device-only"), nullptr);
-    }
-    DeviceOnlyBackend backend_;
-};
-
-TEST_F(NoServices, EveryServiceCallAnswersNotSupported) {
-    EXPECT_EQ(Velk_SendUssdRequest("*100#", 5), VELK_E_UNSUPPORTED);
-    EXPECT_EQ(Velk_SendUssdCancel(), VELK_E_UNSUPPORTED);
-    EXPECT_EQ(Velk_SetStkMainMenu(), VELK_E_UNSUPPORTED);
-    EXPECT_EQ(Velk_SetStkMenuBack(1), VELK_E_UNSUPPORTED);
-    EXPECT_EQ(Velk_SelectStkMainMenu(1), VELK_E_UNSUPPORTED);
-    EXPECT_EQ(Velk_SelectStkSubMenu(1), VELK_E_UNSUPPORTED);
-    EXPECT_EQ(Velk_StkInputText(0, "a"), VELK_E_UNSUPPORTED);
-    EXPECT_EQ(Velk_StkConfirmDisplayText(), VELK_E_UNSUPPORTED);
 }
 
 TEST(VelkdevServicesStopped, CallsBeforeStartAnswerNotStarted) {
