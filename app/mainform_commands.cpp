@@ -139,7 +139,7 @@ void TMainform::ConfigButtonClick() {
     Mainpanel->show();
     QWidget* menu = showPage("TSetMenuForm", kOrigin);
     QWidget* profiles = showPage("TSet_netsub", kSettingsPage);
-    for (const char* b : {"SafecfgButton", "NetcfgButton", "MsgcfgButton", "SoundcfgButton"})
+    for (const char* b : {"SafecfgButton", "NetcfgButton", "MsgcfgButton", "SoundcfgButton", "SscfgButton"})
         setChildEnabled("TSetMenuForm", b, true);
     setChildEnabled("TSetMenuForm", "CfgfileButton", false);
     if (profiles) SetMainTitle(profiles->windowTitle());

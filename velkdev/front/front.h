@@ -30,6 +30,8 @@ public:
     virtual ContactFamily* contacts() { return nullptr; }
     virtual CallEntryFamily* callEntries() { return nullptr; }
     virtual VoiceFamily* voice() { return nullptr; }
+    virtual NetworkFamily* network() { return nullptr; }
+    virtual ServiceFamily* services() { return nullptr; }
     // --- USSD and SIM toolkit ---
     virtual UssdFamily* ussd() { return nullptr; }
     virtual StkFamily* stk() { return nullptr; }

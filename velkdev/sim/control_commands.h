@@ -34,4 +34,8 @@ VELK_SIM_API std::string CommandUsage();
 bool RunServiceCommand(const std::vector<std::string>& words, CommandReply* reply);
 std::string ServiceCommandUsage();
 
+// The simulated network's commands (network-list, network-add, network-remove,
+// network-reset, network-search-time, caller-id); control_commands_network.cpp.
+CommandReply NetworkCommand(const std::vector<std::string>& words);
+
 }  // namespace velk_sim
