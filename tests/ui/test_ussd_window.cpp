@@ -8,6 +8,8 @@
 #include "core/bl.h"
 #include "platform/codepage.h"
 #include "services/affixationfrm.h"
+#include "services/set_netform.h"
+#include "services/wiring_net.h"
 #include "services/ussdfrm.h"
 #include "tests/ui/test_services_fixture.h"
 #include "velkdev/sim/control_ussd.h"
@@ -136,12 +138,18 @@ TEST_F(UssdWindow, MenuDialogueEndToEnd) {
 }
 
 TEST_F(UssdWindow, LeavingStateTwelveEndsTheDialogueAndItsLock) {
+    serviceswiring::CreateNetworkWindows(*form_, windows_);
+    auto* network = windows::Get<TSet_netform>("TSet_netform");
+    ASSERT_NE(network, nullptr);
     Send(QStringLiteral("*123#"));
     ASSERT_TRUE(BL_UssdIsBusy());
+    EXPECT_TRUE(network->UssdBusy());
     velk_sim::SetCoverage(false);
     Pump();
     PostState(7);
     EXPECT_FALSE(BL_UssdIsBusy());
+    // The network page is told the dialogue ended: its choices are not kept locked.
+    EXPECT_FALSE(network->UssdBusy());
     EXPECT_EQ(BL_UssdGetState(), USSD_UNAVAILABLE);
     EXPECT_FALSE(ussd_->USSDTimer->Enabled());
     // Back to ready: the window is ready for a new request.
