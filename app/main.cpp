@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <cstdio>
+#include <malloc.h>
 #include <exception>
 
 #include "app/mainform.h"
@@ -15,10 +17,12 @@
 #include "app/startform.h"
 #include "app/simcontrol_server.h"
 #include "app/startup.h"
+#include "widgets/skin.h"
 #include "platform/endsession.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
 #include "platform/power.h"
+#include "platform/starttrace.h"
 
 namespace {
 // The plain box of a second start. With LINKORA_ANSWER_BOXES set (tests of
@@ -35,7 +39,9 @@ void plainBox(const QString& text, const QString& caption) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    starttrace::Mark("main");
     QApplication app(argc, argv);
+    skin::ApplyToApplication();
 
     // 1. One instance only: the lock is held until the process ends.
     platform::SingleInstance instance(QString::fromLatin1(startup::kMutexName));
@@ -74,6 +80,10 @@ int main(int argc, char** argv) {
 
     // 4. The windows, in order.
     std::vector<QWidget*> windows = startup::CreateWindows();
+    starttrace::Mark("windows-created");
+    // Making the windows leaves much freed memory in the allocator's pools:
+    // give it back once the first round of events has run.
+    QTimer::singleShot(0, [] { malloc_trim(0); });
     main = static_cast<TMainform*>(windows.front());
     main->OnClosed = [] { QCoreApplication::exit(0); };
     platform::PowerWatcher power(main->Handle());

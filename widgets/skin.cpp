@@ -1,5 +1,9 @@
 #include "widgets/skin.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -21,9 +25,18 @@ void PaintWindowFrame(QPainter& p, const QRect& r, bool withTitle) {
     p.restore();
 }
 
+void ApplyToApplication() {
+    QFont font = QApplication::font();
+    font.setPointSizeF(9);
+    QApplication::setFont(font);
+    QPalette palette = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, kText);
+    QApplication::setPalette(palette);
+}
+
 const char* StyleSheet() {
     return R"(
-QWidget { color: #222b33; font-size: 9pt; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QListWidget, QTreeWidget, QTableWidget {
   background: white; border: 1px solid #b8c6d3; border-radius: 3px; padding: 2px 4px;
   selection-background-color: #1f6fb2; }

@@ -25,4 +25,7 @@ inline constexpr int kTitleHeight = 26;
 void PaintWindowFrame(QPainter& p, const QRect& r, bool withTitle = true);
 // The style sheet that gives the common controls the skin.
 const char* StyleSheet();
+// The program's text colour and size, for every widget: set once on the
+// application rather than matched by a style-sheet rule in every widget.
+void ApplyToApplication();
 }  // namespace skin
