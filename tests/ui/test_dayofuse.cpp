@@ -79,7 +79,11 @@ protected:
         dialup_sim::Reset();
         dialup_sim::SetInstantTiming(true);
         dialup_sim::SetTrafficGrowth(false);
-        sound::SetBackendFactory([] { return std::make_unique<sound::RecordingBackend>(); });
+        sound::SetBackendFactory([this] {
+            auto player = std::make_unique<sound::RecordingBackend>();
+            sound_ = player.get();
+            return player;
+        });
         TFrmSmsList::ForgetFirstSimSwitch();
     }
     void TearDown() override {
@@ -127,6 +131,14 @@ protected:
     }
     int Boxes(const QString& text) const {
         return static_cast<int>(std::count_if(boxes_.begin(), boxes_.end(), [&](const messagebox::Shown& b) { return b.text == text; }));
+    }
+    // True when the sound player opened this stored sound file.
+    bool Played(const char* stored) const {
+        const QString name = QString::fromLocal8Bit(stored).section(QLatin1Char('\\'), -1);
+        if (!sound_ || name.isEmpty()) return false;
+        for (const QString& c : sound_->calls)
+            if (c.startsWith(QLatin1String("open ")) && c.endsWith(QLatin1Char('/') + name)) return true;
+        return false;
     }
     static QStringList Column(const QTreeWidget* list, int column) {
         QStringList out;
@@ -263,6 +275,7 @@ protected:
         EXPECT_GE(indexes[1], 0);
         Pump();
         ASSERT_NE(main_->KeptNewSms(), nullptr) << "the new-message indication";
+        EXPECT_TRUE(Played(AllSettingsRecord().newSms.file)) << "the new-message sound";
         ExpectInbox();
 
         velk_sim::DeliverClass0("10010", "Storm warning until 18:00");
@@ -472,6 +485,7 @@ protected:
     std::vector<QWidget*> made_;
     TMainform* main_ = nullptr;
     std::deque<int> choices_;
+    sound::RecordingBackend* sound_ = nullptr;  // the player made last
     QDateTime now_{QDate(2026, 12, 12), QTime(9, 0, 0)};
     std::uint32_t tick_ = 1000;
 };
