@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "app/mainform.h"
 #include "app/passworddlg.h"
 #include "app/sound.h"
+#include "app/startform.h"
 #include "app/startup.h"
 #include "app/windows.h"
 #include "calls/call_managerform.h"
@@ -88,6 +90,7 @@ protected:
     }
     void TearDown() override {
         if (!made_.empty()) startup::DestroyWindows(made_);
+        delete splash_.data();
         dialup_sim::Reset();
         pumpUntil([] { return LiveConnectWorkers() == 0; });
         sound::SetBackendFactory({});
@@ -152,6 +155,8 @@ protected:
     // creation step starts the library. The SIM asks for its PIN, which
     // brings the main window up before the splash timer would.
     void Start() {
+        splash_ = new TStartForm();
+        splash_->show();
         made_ = startup::CreateWindows();
         main_ = static_cast<TMainform*>(made_.front());
         main_->StartProcess = [](const QString&, const QStringList&) {};
@@ -174,6 +179,7 @@ protected:
         ASSERT_EQ(main_->GetDeviceState(), 8) << "the SIM asks for its PIN";
         EXPECT_TRUE(main_->isVisible()) << "the PIN request shows the main window at once";
         EXPECT_FALSE(main_->Timer_Start->Enabled());
+        EXPECT_TRUE(splash_.isNull()) << "the splash went with it";
         TPasswordDlg* pin = main_->Dialogs().Pin();
         ASSERT_NE(pin, nullptr);
         EXPECT_EQ(pin->Mode(), TPasswordDlg::kStartPin);
@@ -458,6 +464,7 @@ protected:
         QFile::remove(FilePath(QStringLiteral("allconfig.ran")));
         startup::DestroyWindows(made_);
         main_ = nullptr;
+        sound_ = nullptr;
         Pump();
     }
 
@@ -482,6 +489,7 @@ protected:
         EXPECT_EQ(db.read(16), QByteArray("SQLite format 3\0", 16));
     }
 
+    QPointer<TStartForm> splash_;
     std::vector<QWidget*> made_;
     TMainform* main_ = nullptr;
     std::deque<int> choices_;
