@@ -27,6 +27,8 @@
 #include "app/sound.h"
 #include "app/startform.h"
 #include "app/startup.h"
+#include "app/status_display.h"
+#include "app/tray.h"
 #include "app/windows.h"
 #include "calls/call_managerform.h"
 #include "calls/crform.h"
@@ -205,6 +207,7 @@ protected:
         EXPECT_EQ(dialup_sim::LastDial().phoneNumber, "*99#");
         EXPECT_EQ(main_->DataState(), TData_connectform::Connected);
         EXPECT_EQ(data->ImButtonConnect->text(), Text(6017));
+        EXPECT_FALSE(FactoryItemEnabled()) << "no factory restore while online";
 
         // An hour and a half online; the statistics show what went through.
         dialup_sim::SetCounters(4096, 20480);
@@ -228,7 +231,18 @@ protected:
         EXPECT_FALSE(dialup_sim::Connected());
         EXPECT_EQ(main_->DataState(), TData_connectform::Idle);
         EXPECT_EQ(data->ImButtonConnect->text(), Text(6016));
+        ExpectToolsBack();
         ExpectConnectionLog();
+    }
+
+    bool FactoryItemEnabled() const { return main_->Tray()->ItemEnabled(TTrayIcon::Item::FSettings); }
+    // Once the line or the call is over: the tools, the signal poll and the
+    // tray's factory item are back.
+    void ExpectToolsBack() {
+        EXPECT_TRUE(main_->MsgButton->isEnabled());
+        EXPECT_TRUE(main_->CallButton->isEnabled());
+        EXPECT_TRUE(main_->Status()->Timer_RSSI->Enabled());
+        EXPECT_TRUE(FactoryItemEnabled());
     }
 
     // The connection log page lists the one connection of the day.
@@ -324,6 +338,7 @@ protected:
         const auto onCard = velk_sim::Calls();
         ASSERT_EQ(onCard.size(), 2u);
         EXPECT_TRUE(onCard[0].multiparty && onCard[1].multiparty);
+        EXPECT_FALSE(FactoryItemEnabled()) << "no factory restore during a call";
 
         // No exit during a call.
         main_->Menu_ExitClick();
@@ -335,6 +350,7 @@ protected:
         Pump();
         EXPECT_EQ(call->State(), calls::CallState::Idle);
         EXPECT_EQ(main_->CallState(), 0);
+        ExpectToolsBack();
         ExpectCallRecords();
     }
     // The call records page: 555 among the dialled, 666 among the received.
