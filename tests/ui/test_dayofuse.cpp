@@ -353,7 +353,8 @@ protected:
         ExpectToolsBack();
         ExpectCallRecords();
     }
-    // The call records page: 555 among the dialled, 666 among the received.
+    // The call records page: 555 among the dialled, 666 among the received,
+    // both two minutes and five seconds long.
     void ExpectCallRecords() {
         auto* records = Window<TCrForm>("TCrForm");
         const struct {
@@ -363,8 +364,11 @@ protected:
         for (const auto& k : kinds) {
             records->ShowList(k.kind);
             QStringList numbers;
-            for (int i = 0; i < records->LvCallRecord->topLevelItemCount(); ++i)
-                numbers << QString::fromLatin1(TCrForm::RowRecord(records->LvCallRecord->topLevelItem(i)).number);
+            for (int i = 0; i < records->LvCallRecord->topLevelItemCount(); ++i) {
+                const _VELK_CALL_ENTRY e = TCrForm::RowRecord(records->LvCallRecord->topLevelItem(i));
+                numbers << QString::fromLatin1(e.number);
+                EXPECT_EQ(e.duration, 125u) << e.number;
+            }
             EXPECT_EQ(numbers, k.numbers) << "kind " << int(k.kind);
         }
     }
