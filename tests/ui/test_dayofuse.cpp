@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
@@ -50,6 +51,7 @@
 #include "sms/frmsmsedit.h"
 #include "sms/frmsmslist.h"
 #include "sms/frmsmsmain.h"
+#include "sms/frmsmsread.h"
 #include "tests/fixture/ui_fixture.h"
 #include "velkdev/sim/control.h"
 #include "velkdev/sim/control_sms.h"
@@ -296,21 +298,35 @@ protected:
         Pump();
         ASSERT_NE(main_->KeptNewSms(), nullptr) << "the new-message indication";
         EXPECT_TRUE(Played(AllSettingsRecord().newSms.file)) << "the new-message sound";
-        ExpectInbox();
+        ExpectInbox(SMS_UNREAD);
+
+        // The person clicks the blinking icon and opens the message.
+        main_->NewSmsIconClick();
+        auto* list = Window<TFrmSmsList>("TFrmSmsList");
+        EXPECT_TRUE(list->ShowsBox(FOLDER_INBOX, STORAGE_ME));
+        EXPECT_FALSE(main_->Status()->Timer_NewSms->Enabled()) << "the indication is cleared";
+        ASSERT_EQ(list->ListViewSms->topLevelItemCount(), 1);
+        list->ListViewSms->topLevelItem(0)->setSelected(true);
+        list->btnEditSmsClick();
+        auto* reader = Window<TFrmSmsRead>("TFrmSmsRead");
+        EXPECT_TRUE(reader->isVisible());
+        EXPECT_EQ(reader->mmoMsgContent->toPlainText(), kConcatenated);
+        ExpectInbox(SMS_READ);
 
         velk_sim::DeliverClass0("10010", "Storm warning until 18:00");
         Pump();
         EXPECT_EQ(Boxes(QStringLiteral("10010:\r\nStorm warning until 18:00\r\n")), 1);
-        ExpectInbox();
+        ExpectInbox(SMS_READ);
     }
-    // The card's inbox shows the joined message once.
-    void ExpectInbox() {
+    // The card's inbox shows the joined message once, read or not.
+    void ExpectInbox(std::uint8_t status) {
         auto* list = Window<TFrmSmsList>("TFrmSmsList");
         list->ShowBox(FOLDER_INBOX, STORAGE_ME);
         const auto rows = list->Rows();
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_STREQ(rows[0].number, "+8613900000001");
         EXPECT_EQ(QString::fromLatin1(rows[0].body), kConcatenated);
+        EXPECT_EQ(rows[0].status, status);
     }
 
     // A call out, a call waiting answered with the first put on hold, both
@@ -544,7 +560,7 @@ TEST_F(DayOfUse, FromStartToExitAndTheSecondStartShowsTheSameData) {
     if (HasFatalFailure()) return;
     ExpectConnectionLog();
     ExpectSentBox();
-    ExpectInbox();
+    ExpectInbox(SMS_READ);
     ExpectCallRecords();
     ExpectContacts();
     EXPECT_EQ(AllSettingsRecord().newSms.muted, 0);
