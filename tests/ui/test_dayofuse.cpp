@@ -192,6 +192,9 @@ protected:
         pin->ImButton_OKClick();
         Pump();
         ASSERT_EQ(main_->GetDeviceState(), 12) << "ready";
+        // The status line names the network the card is on.
+        EXPECT_EQ(main_->Status()->Label_OperaName->text(), QStringLiteral("Linkora Mobile"));
+        EXPECT_EQ(main_->Status()->Label_NetWorkType->text(), QStringLiteral("UMTS"));
         EXPECT_EQ(main_->Dialogs().Pin(), nullptr);
         EXPECT_FALSE(Window<QWidget>("TData_connectform")->isHidden()) << "the main window opens on the data connection";
         LoadMessageStores();
