@@ -5,12 +5,14 @@
 // the first device state), then the message loop. The main window appears
 // when Timer_Start fires or earlier, when the SIM asks for its PIN or PUK.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
-#include <malloc.h>
 #include <exception>
+#include <malloc.h>
 
 #include "app/mainform.h"
 #include "app/messagebox.h"
@@ -69,6 +71,12 @@ int main(int argc, char** argv) {
     auto* splash = new TStartForm();
     QPointer<TStartForm> splashAlive(splash);
     splash->show();
+    // The windows take a moment to make: the splash is to be on the screen
+    // meanwhile, so wait (briefly) for the display to map it, then paint.
+    QElapsedTimer mapping;
+    mapping.start();
+    while (splash->windowHandle() && !splash->windowHandle()->isExposed() && mapping.elapsed() < 250)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 25);
     splash->repaint();
     QCoreApplication::processEvents();
 
