@@ -45,13 +45,16 @@ VELK_RESULT simGate(const char* call, QString* simPath) {
 }
 
 // The modem's retries for a lock, read fresh: the counters change with the
-// answer to the code just sent. -1 when the modem does not tell.
+// answer to the code just sent. A used-up counter may be left out of the
+// list (ModemManager lists the codes that can still be tried): 0 then.
+// -1 when the modem tells no counters at all.
 int retriesOf(std::uint32_t lock) {
     const QString path = Read().modem.path;
     const Reply r = Get(path, Iface("Modem"), QStringLiteral("UnlockRetries"));
     const auto retries = r.result ? Read().modem.retries : ToUintMap(r.first());
+    if (retries.empty()) return -1;
     auto it = retries.find(lock);
-    return it == retries.end() ? -1 : static_cast<int>(it->second);
+    return it == retries.end() ? 0 : static_cast<int>(it->second);
 }
 
 // A code sent to the SIM: 0, 7305 refused with attempts left, 7306 refused
