@@ -42,6 +42,8 @@ void AtServer::openPort() {
 }
 
 void AtServer::closePort() {
+    // A card pulled out forgets what the TE set.
+    socketSettings_ = ptySettings_ = Settings{};
     server_.close();
     for (auto& c : connections_) {
         c->session.reset();
@@ -59,7 +61,7 @@ void AtServer::acceptSockets() {
         c->socket = socket;
         c->session = std::make_unique<AtSession>(card_, [socket](const std::string& bytes) {
             socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
-        });
+        }, &socketSettings_);
         AtSession* session = c->session.get();
         connect(socket, &QLocalSocket::readyRead, this, [socket, session] {
             const QByteArray data = socket->readAll();
@@ -105,7 +107,7 @@ bool AtServer::openPty() {
             if (n <= 0) break;
             done += static_cast<std::size_t>(n);
         }
-    });
+    }, &ptySettings_);
     ptyNotifier_ = std::make_unique<QSocketNotifier>(ptyMaster_, QSocketNotifier::Read);
     connect(ptyNotifier_.get(), &QSocketNotifier::activated, this, [this] {
         char buf[512];

@@ -35,6 +35,7 @@ private:
 
     AtCard& card_;
     QString socketName_, ptyLink_, ptyPath_;
+    Settings socketSettings_, ptySettings_;
     QLocalServer server_;
     struct Connection;
     std::vector<std::unique_ptr<Connection>> connections_;

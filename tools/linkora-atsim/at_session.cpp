@@ -45,7 +45,10 @@ const char* hex = "0123456789ABCDEF";
 
 }  // namespace
 
-AtSession::AtSession(AtCard& card, Writer write) : card_(card), write_(std::move(write)) { card_.attach(this); }
+AtSession::AtSession(AtCard& card, Writer write, Settings* settings)
+    : card_(card), write_(std::move(write)), settings_(settings ? *settings : own_) {
+    card_.attach(this);
+}
 
 AtSession::~AtSession() {
     if (card_.dialler == this) card_.dialler = nullptr;

@@ -60,7 +60,9 @@ public:
     using Writer = std::function<void(const std::string&)>;
     using PduHandler = std::function<void(AtSession&, const std::string& hex, Answer&)>;
 
-    AtSession(AtCard& card, Writer write);
+    // settings: the port's settings, kept by the card across connections
+    // as a real card keeps them; null for settings of this session alone.
+    AtSession(AtCard& card, Writer write, Settings* settings = nullptr);
     ~AtSession();
     AtSession(const AtSession&) = delete;
     AtSession& operator=(const AtSession&) = delete;
@@ -94,7 +96,8 @@ private:
 
     AtCard& card_;
     Writer write_;
-    Settings settings_;
+    Settings own_;
+    Settings& settings_;
     std::string line_;
     std::deque<std::pair<std::string, std::string>> pendingUrc_;
     bool running_ = false;  // a command line is being run
