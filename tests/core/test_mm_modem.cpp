@@ -197,3 +197,64 @@ TEST_F(MmModem, WrongPinsEndInThePukAndThePukSetsANewPin) {
 }
 
 }  // namespace
+
+namespace {
+
+// The simulator's calls as "id:number:status" words.
+std::string simCalls(mmtest::Daemons* d) {
+    const std::string r = d->Control("calls");
+    return r.size() > 3 ? r.substr(3) : std::string();
+}
+
+_VELK_CALL_LIST callList() {
+    _VELK_CALL_LIST list{};
+    Velk_SendCLCCCmd(&list);
+    return list;
+}
+
+TEST_F(MmModem, IncomingCallAnsweredThenHeldForASecond) {
+    Ready();
+    ASSERT_EQ(control("ring 13800138000").substr(0, 2), "OK");
+    ASSERT_TRUE(WaitFor([] { return heard().count(heard().callers) > 0; })) << "no call-coming callback";
+    {
+        std::lock_guard<std::mutex> g(heard().m);
+        EXPECT_EQ(heard().callers.front(), "13800138000");
+    }
+    std::uint8_t outcome = 0;
+    ASSERT_EQ(Velk_Answer(&outcome), 0);
+    EXPECT_EQ(outcome, VELK_ANSWER_DONE);
+    EXPECT_TRUE(WaitFor([&] { return simCalls(d_) == "1:13800138000:0"; })) << simCalls(d_);
+    EXPECT_TRUE(WaitFor([] { return callList().count == 1 && callList().entries[0].status == 0; }));
+
+    // A second caller waits; holding the first takes the second.
+    ASSERT_EQ(control("ring 10086").substr(0, 2), "OK");
+    ASSERT_TRUE(WaitFor([] { return callList().count == 2; }));
+    ASSERT_EQ(Velk_SendCHLDCommand(2), 0);
+    EXPECT_TRUE(WaitFor([&] { return simCalls(d_) == "1:13800138000:1 2:10086:0"; })) << simCalls(d_);
+    EXPECT_TRUE(WaitFor([] {
+        const _VELK_CALL_LIST l = callList();
+        return l.count == 2 && l.entries[0].status == 1 && l.entries[1].status == 0;
+    }));
+    // The far end of the held call hangs up: the program hears of it.
+    ASSERT_EQ(control("release 1").substr(0, 2), "OK");
+    EXPECT_TRUE(WaitFor([&] { return window_.got(3028, 0); }));
+    ASSERT_EQ(Velk_Hangup(), 0);
+    EXPECT_TRUE(WaitFor([&] { return simCalls(d_).empty(); })) << simCalls(d_);
+    EXPECT_TRUE(WaitFor([] { return callList().count == 0; }));
+}
+
+TEST_F(MmModem, DiallingReachesTheNetworkAndRefusesUnsafeNumbers) {
+    Ready();
+    std::uint8_t result = 9;
+    EXPECT_EQ(Velk_Dial("10010;+CFUN=0", &result), VELK_E_BAD_ARGUMENT);
+    ASSERT_EQ(Velk_Dial("10010", &result), 0);
+    EXPECT_TRUE(WaitFor([&] { return window_.got(3032, 1); })) << "no connected message";
+    EXPECT_NE(control("dialled").find("10010"), std::string::npos);
+    ASSERT_EQ(Velk_SetDTMF('5'), 0);
+    EXPECT_TRUE(WaitFor([&] { return control("dtmf") == "OK 5"; })) << control("dtmf");
+    ASSERT_EQ(Velk_Hangup(), 0);
+    EXPECT_TRUE(WaitFor([&] { return simCalls(d_).empty(); }));
+    EXPECT_FALSE(window_.got(3028, 0));  // the program's own hang-up is not the far end's
+}
+
+}  // namespace
