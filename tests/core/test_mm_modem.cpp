@@ -258,3 +258,33 @@ TEST_F(MmModem, DiallingReachesTheNetworkAndRefusesUnsafeNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without ModemManager the program sees no card, never a hang; auto falls
+// back to the simulated card.
+TEST(MmAbsent, NoModemManagerIsNoCardAndAutoTakesTheSimulatedCard) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(paths::UseProgramFolder(dir.path()));
+    qputenv("LINKORA_MM_BUS", "unix:path=/nonexistent/linkora-no-bus");
+    qputenv("LINKORA_DEVICE", "mm");
+    ASSERT_EQ(Velk_Startup(0, 400, 0), 0);
+    std::uint8_t pin = 0;
+    EXPECT_EQ(Velk_Echo(), VELK_E_NO_CARD);
+    EXPECT_EQ(Velk_GetPinState(&pin), VELK_E_NO_CARD);
+    _VELK_MESSAGE_RECORD r{};
+    r.cbSize = sizeof r;
+    std::strcpy(r.recipient, "10086");
+    EXPECT_EQ(Velk_SendMessage(&r), VELK_E_NO_CARD);
+    EXPECT_EQ(Velk_LoadMessages(2), 0);  // the PC store works without a card
+    EXPECT_EQ(Velk_Shutdown(), 0);
+
+    qputenv("LINKORA_DEVICE", "auto");
+    ASSERT_EQ(Velk_Startup(0, 400, 0), 0);
+    EXPECT_EQ(Velk_Echo(), 0);  // the simulated card answers
+    EXPECT_EQ(Velk_Shutdown(), 0);
+    qunsetenv("LINKORA_DEVICE");
+    qunsetenv("LINKORA_MM_BUS");
+}
+
+}  // namespace
