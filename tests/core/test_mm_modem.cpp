@@ -6,12 +6,14 @@
 
 #include <cstring>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/winmsg.h"
+#include "velkdev/pdu/sms_pdu.h"
 #include "tests/fixture/core_mm_daemons.h"
 #include "velkdev/velkdev.h"
 
@@ -285,6 +287,159 @@ TEST(MmAbsent, NoModemManagerIsNoCardAndAutoTakesTheSimulatedCard) {
     EXPECT_EQ(Velk_Shutdown(), 0);
     qunsetenv("LINKORA_DEVICE");
     qunsetenv("LINKORA_MM_BUS");
+}
+
+}  // namespace
+
+namespace {
+
+// The simulator's captured SUBMIT PDUs, decoded.
+std::vector<pdu::Submit> sentSubmits(mmtest::Daemons* d) {
+    std::vector<pdu::Submit> out;
+    const std::string r = d->Control("pdus");
+    std::istringstream words(r.size() > 3 ? r.substr(3) : std::string());
+    std::string hex;
+    while (words >> hex) {
+        const auto bytes = pdu::FromHex(hex);
+        if (!bytes) continue;
+        const pdu::Decoded m = pdu::Decode(*bytes, pdu::Direction::ToNetwork);
+        if (m.message)
+            if (const auto* s = std::get_if<pdu::Submit>(&*m.message)) out.push_back(*s);
+    }
+    return out;
+}
+
+std::string deliverHex(const std::string& from, const pdu::UserData& ud) {
+    pdu::Deliver d;
+    d.originator = pdu::Address{from};
+    d.serviceCentreTime = pdu::Timestamp{2026, 12, 12, 10, 30, 0, 32};
+    d.userData = ud;
+    return pdu::ToHex(pdu::Encode(d));
+}
+
+_VELK_MESSAGE_RECORD ucs2Part(const QString& text, std::uint8_t part, std::uint8_t total) {
+    _VELK_MESSAGE_RECORD r{};
+    r.cbSize = sizeof r;
+    r.concatenated = 1;
+    r.reference = 77;
+    r.total = total;
+    r.partNumber = part;
+    r.coding = VELK_CODING_UCS2;
+    std::strcpy(r.recipient, "13800138000");
+    const QByteArray body = codepage::FromQString(text);
+    std::memcpy(r.body, body.constData(), static_cast<std::size_t>(body.size()));
+    r.bodyLength = static_cast<std::uint8_t>(std::min<qsizetype>(body.size(), 255));
+    return r;
+}
+
+TEST_F(MmModem, TwoPartUcs2MessageGoesOutWholeAndItsReportComesBack) {
+    Ready();
+    d_->Control("pdus");  // earlier tests' PDUs stay; only new ones count
+    const std::size_t before = sentSubmits(d_).size();
+    _VELK_SMS_CONFIG config{};
+    config.statusReport = 1;
+    ASSERT_EQ(Velk_SetSmsConfig(config), 0);
+    const QString first = QString(67, QChar(0x4E2D));   // "中" x 67: one full UCS-2 part
+    const QString second = QStringLiteral("文字结束");
+    _VELK_MESSAGE_RECORD one = ucs2Part(first, 1, 2), two = ucs2Part(second, 2, 2);
+    ASSERT_EQ(Velk_SendMessage(&one), 0);
+    ASSERT_EQ(Velk_SendMessage(&two), 0);
+
+    const std::vector<pdu::Submit> sent = sentSubmits(d_);
+    ASSERT_EQ(sent.size(), before + 2) << "two parts on the wire";
+    std::u16string joined;
+    for (std::size_t i = before; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].destination.number, "13800138000");
+        EXPECT_EQ(sent[i].userData.coding, pdu::Coding::Ucs2);
+        ASSERT_TRUE(sent[i].userData.concat.has_value());
+        joined += sent[i].userData.text;
+    }
+    EXPECT_EQ(QString::fromStdU16String(joined), first + second);
+    // ModemManager asks for the report with the last part: one report for the message.
+    EXPECT_TRUE(sent.back().statusReportRequest);
+    ASSERT_TRUE(WaitFor([] { return heard().count(heard().reports) > 0; })) << "no delivery report";
+    std::lock_guard<std::mutex> g(heard().m);
+    EXPECT_EQ(heard().reports.front(), std::make_pair(0, std::string("13800138000")));
+}
+
+TEST_F(MmModem, ConcatenatedMessageArrivesJoinedInAnyOrder) {
+    Ready();
+    const std::u16string a = u"The first half of a long message, ", b = u"and here is its second half.";
+    pdu::UserData one{pdu::Coding::Gsm7, a, {}, pdu::Concat{42, 2, 1}}, two{pdu::Coding::Gsm7, b, {}, pdu::Concat{42, 2, 2}};
+    // Into the card memory, where ModemManager has the card store arriving messages.
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10086", two) + " card").substr(0, 2), "OK");
+    // ModemManager reads one indication at a time, as parts come from a network.
+    ASSERT_TRUE(WaitFor([&] { return d_->LogContains("need to receive 2 parts with reference '42'"); }));
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10086", one) + " card").substr(0, 2), "OK");
+    ASSERT_TRUE(WaitFor([] { return heard().count(heard().arrivals) > 0; })) << "no arrival";
+    std::pair<int, std::uint32_t> at;
+    {
+        std::lock_guard<std::mutex> g(heard().m);
+        at = heard().arrivals.front();
+    }
+    // The storage is the one ModemManager names for the message.
+    const std::uint8_t storage = static_cast<std::uint8_t>(at.first);
+    ASSERT_LE(storage, 1);
+    _VELK_MESSAGE_RECORD r{};
+    r.storage = storage;
+    ASSERT_EQ(Velk_GetMessage(at.second, &r), 0);
+    EXPECT_STREQ(r.sender, "10086");
+    EXPECT_EQ(QString::fromLatin1(reinterpret_cast<const char*>(r.body)), QString::fromStdU16String(a + b));
+    EXPECT_EQ(r.status, 2);  // unread
+    const std::uint16_t when[6] = {2026, 12, 12, 10, 30, 0};
+    EXPECT_TRUE(std::equal(when, when + 6, r.receivedTime));
+    // Listed with its store, deleted from the card.
+    ASSERT_EQ(Velk_LoadMessages(storage), 0);
+    bool listed = false;
+    _VELK_MESSAGE_RECORD w{};
+    w.storage = storage;
+    for (VELK_RESULT res = Velk_GetFirstMessage(0, &w); res == 0; res = Velk_GetNextMessage(&w)) {
+        listed = listed || w.index == r.index;
+        w = _VELK_MESSAGE_RECORD{};
+        w.storage = storage;
+    }
+    EXPECT_TRUE(listed);
+    ASSERT_EQ(Velk_DeleteMessage(r.index, storage), 0);
+    EXPECT_EQ(Velk_GetMessage(at.second, &r), VELK_E_NO_ENTRY);
+}
+
+// ModemManager takes arriving messages only through +CMTI (and reports
+// through +CDS); linkora-atsim hands class 0 to the TE as +CMT for now,
+// which ModemManager does not read. Enabled once the card stores class 0
+// under <mt> 1 and indicates it with +CMTI, as TS 27.005 has it.
+TEST_F(MmModem, DISABLED_ClassZeroMessageIsShownAndNotKept) {
+    Ready();
+    ASSERT_EQ(Velk_LoadMessages(0), 0);
+    pdu::UserData flash{pdu::Coding::Gsm7, u"Flash!", {}, std::nullopt, 0};
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10010", flash)).substr(0, 2), "OK");
+    ASSERT_TRUE(WaitFor([] { return heard().count(heard().class0) > 0; })) << "no class-0 callback";
+    {
+        std::lock_guard<std::mutex> g(heard().m);
+        EXPECT_EQ(heard().class0.front(), std::make_pair(std::string("10010"), std::string("Flash!")));
+    }
+    EXPECT_EQ(heard().count(heard().arrivals), 0u);
+}
+
+TEST_F(MmModem, MessageStoredOnTheSimIsReadBackAndDeleted) {
+    Ready();
+    _VELK_MESSAGE_RECORD r{};
+    r.cbSize = sizeof r;
+    r.storage = 0;
+    r.status = 4;
+    r.coding = VELK_CODING_GSM;
+    std::strcpy(r.recipient, "+8613900000001");
+    const std::uint8_t septets[] = {0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x1B, 0x65};  // "Hello€"
+    std::memcpy(r.body, septets, sizeof septets);
+    r.bodyLength = sizeof septets;
+    ASSERT_EQ(Velk_SaveMessage(&r), 0);
+    _VELK_MESSAGE_RECORD back{};
+    back.storage = 0;
+    ASSERT_EQ(Velk_GetMessage(r.index, &back), 0);
+    EXPECT_STREQ(back.recipient, "+8613900000001");
+    EXPECT_EQ(codepage::ToQString(reinterpret_cast<const char*>(back.body)), QStringLiteral("Hello€"));
+    EXPECT_EQ(back.status, 4);
+    ASSERT_EQ(Velk_DeleteMessage(r.index, 0), 0);
+    EXPECT_EQ(Velk_GetMessage(r.index, &back), VELK_E_NO_ENTRY);
 }
 
 }  // namespace
