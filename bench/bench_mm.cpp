@@ -5,18 +5,29 @@
 //      Velk_Startup, then the program's way to device state 12 (card,
 //      operation mode, online, PIN state, lock, network side started, SIM
 //      storage ready and registered);
-//   bench_mm
+//   2. an incoming message: from the simulator writing +CMTI to the business
+//      core posting UM_SMS_NEW (1525) to the main window;
+//   3. the first load of the SIM store after start through ModemManager
+//      (Velk_LoadMessages and the walk of every record; the stop after it
+//      is timed too), with N and 2N messages on the SIM.
+//   bench_mm [N]   (default N = 250)
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/base.h"
+#include "core/messages.h"
+#include "sms/domain/sms_record.h"
 #include "platform/paths.h"
+#include "platform/winmsg.h"
 #include "tests/fixture/core_mm_daemons.h"
+#include "velkdev/pdu/sms_pdu.h"
 #include "velkdev/velkdev.h"
 
 namespace {
@@ -62,6 +73,72 @@ void disabledAndStopped() {
     Velk_Shutdown();
 }
 
+// The main window's stand-in: counts the new-message notices.
+class NewMessages : public MessageTarget {
+public:
+    LRESULT WndProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == UM_SMS_NEW) {
+            delete reinterpret_cast<SmsRecord*>(w);
+            ++count;
+            return 0;
+        }
+        return MessageTarget::WndProc(msg, w, l);
+    }
+    int count = 0;
+};
+
+// A DELIVER PDU from the network, as hex.
+std::string deliverHex() {
+    pdu::Deliver m;
+    m.originator = pdu::Address{"10086"};
+    m.userData.text = u"Bench";
+    return pdu::ToHex(pdu::Encode(m));
+}
+
+double arrival(mmtest::Daemons* d) {
+    NewMessages window;
+    if (BL_Startup(0, 400, 0) != 0 || !toReady()) return -1;
+    BL_RegisterWindow(window.Handle(), 0);
+    const double ms = bestMs(5, nullptr, [&] {
+        const int before = window.count;
+        if (d->Control("deliver-pdu " + deliverHex() + " card").rfind("OK", 0) != 0) return false;
+        return WaitFor([&] { return window.count > before; }, 20000);
+    });
+    BL_RegisterWindow(nullptr, 1);
+    BL_Shutdown();
+    return ms;
+}
+
+// Fills the SIM to n messages while the modem is disabled (so nothing is
+// indicated), then the modem reads them as it is enabled.
+bool simHolding(mmtest::Daemons* d, int n, int* have) {
+    d->Control("capacity sim " + std::to_string(n + 10));
+    disabledAndStopped();
+    for (; *have < n; ++*have)
+        if (d->Control("deliver 1390000" + std::to_string(1000 + *have) + " \"Stored message number " +
+                       std::to_string(*have) + "\" --store sim")
+                .rfind("OK", 0) != 0)
+            return false;
+    return true;
+}
+
+// A first load after start: every message is asked of ModemManager.
+double loadSim(int* count) {
+    return bestMs(5, [] { toReady(); }, [&] {
+        const bool loaded = Velk_LoadMessages(0) == 0;
+        _VELK_MESSAGE_RECORD r{};
+        r.storage = 0;
+        *count = 0;
+        for (VELK_RESULT res = Velk_GetFirstMessage(0, &r); loaded && res == 0; res = Velk_GetNextMessage(&r)) {
+            ++*count;
+            r = _VELK_MESSAGE_RECORD{};
+            r.storage = 0;
+        }
+        Velk_Shutdown();
+        return loaded;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,5 +159,20 @@ int main(int argc, char** argv) {
         return ok;
     });
     std::printf("start to ready (modem disabled at start): %.1f ms\n", ready);
-    return ready < 0 ? 1 : 0;
+    if (ready < 0) return 1;
+
+    const double arrived = arrival(d);
+    std::printf("+CMTI on the wire to UM_SMS_NEW posted: %.1f ms\n", arrived);
+    if (arrived < 0) return 1;
+
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 250;
+    int have = 0;
+    for (int size : {n, 2 * n}) {
+        int listed = 0;
+        if (!simHolding(d, size, &have)) return 1;
+        const double ms = loadSim(&listed);
+        std::printf("loading the SIM store, %d messages (%d records): %.1f ms\n", size, listed, ms);
+        if (ms < 0) return 1;
+    }
+    return 0;
 }
