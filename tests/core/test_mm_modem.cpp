@@ -68,11 +68,22 @@ void onCall(const char* number) {
 
 class RecordingWindow : public MessageTarget {
 public:
-    LRESULT WndProc(UINT msg, WPARAM w, LPARAM) override {
+    LRESULT WndProc(UINT msg, WPARAM w, LPARAM l) override {
         std::lock_guard<std::mutex> g(m);
         messages.push_back({msg, w});
+        // The USSD answer lives only while the window handles it.
+        if (msg == VELK_MSG_USSD_RESPONSE && l) ussd.push_back(*reinterpret_cast<const _VELK_USSD_RESPONSE*>(l));
         return 0;
     }
+    std::size_t ussdCount() {
+        std::lock_guard<std::mutex> g(m);
+        return ussd.size();
+    }
+    _VELK_USSD_RESPONSE lastUssd() {
+        std::lock_guard<std::mutex> g(m);
+        return ussd.back();
+    }
+    std::vector<_VELK_USSD_RESPONSE> ussd;
     bool got(UINT msg, WPARAM w) {
         std::lock_guard<std::mutex> g(m);
         return std::find(messages.begin(), messages.end(), std::make_pair(msg, w)) != messages.end();
@@ -440,6 +451,77 @@ TEST_F(MmModem, MessageStoredOnTheSimIsReadBackAndDeleted) {
     EXPECT_EQ(back.status, 4);
     ASSERT_EQ(Velk_DeleteMessage(r.index, 0), 0);
     EXPECT_EQ(Velk_GetMessage(r.index, &back), VELK_E_NO_ENTRY);
+}
+
+}  // namespace
+
+namespace {
+
+// ModemManager talks to the card in the UCS2 character set and sends the
+// service string as UCS-2 hex digits (AT+CUSD=1,"002A...",15); linkora-atsim
+// reads it as plain text for now and answers "Unknown service code".
+// Enabled once the card reads +CUSD strings in the chosen character set.
+TEST_F(MmModem, DISABLED_UssdDialogueThroughTheMenuAndBack) {
+    Ready();
+    EXPECT_EQ(Velk_SendUssdRequest("*123#;ATH", 9), VELK_E_BAD_ARGUMENT);  // not a service code
+    ASSERT_EQ(Velk_SendUssdRequest("*123#", 5), 0);
+    ASSERT_TRUE(WaitFor([&] { return window_.ussdCount() == 1; })) << "no answer";
+    _VELK_USSD_RESPONSE r = window_.lastUssd();
+    EXPECT_EQ(r.status, 1u);  // the menu waits for a choice
+    EXPECT_NE(std::string(r.data).find("1 Balance"), std::string::npos) << r.data;
+    ASSERT_EQ(Velk_SendUssdRequest("1", 1), 0);
+    ASSERT_TRUE(WaitFor([&] { return window_.ussdCount() == 2; }));
+    r = window_.lastUssd();
+    EXPECT_EQ(r.status, 0u);
+    EXPECT_NE(std::string(r.data).find("12.50"), std::string::npos) << r.data;
+    EXPECT_EQ(Velk_SendUssdCancel(), VELK_E_NOT_ALLOWED);  // the dialogue is over
+}
+
+TEST_F(MmModem, NetworkNoticeReachesTheWindowAsAUssdAnswer) {
+    Ready();
+    ASSERT_EQ(control("ussd-notify Your bundle ends today").substr(0, 2), "OK");
+    ASSERT_TRUE(WaitFor([&] { return window_.ussdCount() == 1; })) << "no notice";
+    const _VELK_USSD_RESPONSE r = window_.lastUssd();
+    EXPECT_EQ(r.status, 0u);
+    EXPECT_STREQ(r.data, "Your bundle ends today");
+}
+
+TEST_F(MmModem, OperatorSearchListsTheNetworksAndAManualChoiceRegisters) {
+    Ready();
+    _VELK_ZDON_PARA now{};
+    ASSERT_EQ(Velk_GetZdonPara(&now), 0);
+    std::vector<_VELK_OPERATOR_RECORD> rows(10);
+    _VELK_OPERATOR_RECORD* list = rows.data();
+    std::uint32_t count = static_cast<std::uint32_t>(rows.size());
+    ASSERT_EQ(Velk_GetOperaterList(&list, &count), 0);
+    ASSERT_GE(count, 2u);
+    bool current = false, forbidden = false;
+    std::string other;
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, 10); ++i) {
+        const _VELK_OPERATOR_RECORD& o = rows[i];
+        EXPECT_STRNE(o.longName, "");
+        if (o.state == VELK_OPERATOR_CURRENT) current = std::string(o.numeric) == now.plmn;
+        if (o.state == VELK_OPERATOR_FORBIDDEN) forbidden = true;
+        if (o.state == VELK_OPERATOR_AVAILABLE && other.empty()) other = o.numeric;
+    }
+    EXPECT_TRUE(current) << "the network in use is marked current";
+    EXPECT_TRUE(forbidden);
+    ASSERT_FALSE(other.empty());
+    _VELK_OPERATOR_CHOICE choice{1, 2, {}, 2};
+    std::strcpy(choice.numeric, other.c_str());
+    ASSERT_EQ(Velk_SetOperator(&choice), 0);
+    EXPECT_TRUE(d_->LogContains("AT+COPS=1,2,\"" + other + "\""));  // what the card was told
+    std::uint8_t mode = 9;
+    ASSERT_EQ(Velk_GetNetworkSelectMode(&mode), 0);
+    EXPECT_EQ(mode, VELK_SELECT_MANUAL);
+    // Back to automatic.
+    ASSERT_EQ(Velk_SetNetworkSelectMode(VELK_SELECT_AUTO), 0);
+    EXPECT_TRUE(d_->LogContains("AT+COPS=0"));
+    ASSERT_EQ(Velk_GetNetworkSelectMode(&mode), 0);
+    EXPECT_NE(mode, VELK_SELECT_MANUAL);
+    // A network code that is no code is refused before the card hears of it.
+    std::strcpy(choice.numeric, "001;0");
+    EXPECT_EQ(Velk_SetOperator(&choice), VELK_E_BAD_ARGUMENT);
 }
 
 }  // namespace

@@ -273,6 +273,7 @@ public slots:
             if (objects->changed) objects->changed(path, props);
             return;
         }
+        if (iface == Iface("Modem.Modem3gpp.Ussd") && UssdHooks().changed) UssdHooks().changed(path, props);
         change([&](ModemView& v, Local&) {
             if (v.path == path) applyProperties(v, iface, props);
         });
@@ -354,6 +355,11 @@ Hooks& MessageHooks() {
 }
 
 Hooks& VoiceHooks() {
+    static Hooks h;
+    return h;
+}
+
+Hooks& UssdHooks() {
     static Hooks h;
     return h;
 }

@@ -39,6 +39,7 @@ const std::pair<const char*, VELK_RESULT> kErrors[] = {
     {"org.freedesktop.ModemManager1.Error.MobileEquipment.MemoryFull", VELK_E_FULL},
     {"org.freedesktop.ModemManager1.Error.MobileEquipment.NoNetwork", VELK_E_FAILED},
     {"org.freedesktop.ModemManager1.Error.MobileEquipment.NotAllowed", VELK_E_NOT_ALLOWED},
+    {"org.freedesktop.ModemManager1.Error.MobileEquipment.NetworkNotAllowed", VELK_E_NOT_ALLOWED},  // forbidden network
     {"org.freedesktop.ModemManager1.Error.MobileEquipment.OperationNotAllowed", VELK_E_NOT_ALLOWED},
     {"org.freedesktop.ModemManager1.Error.MobileEquipment.OperationNotSupported", VELK_E_UNSUPPORTED},
     {"org.freedesktop.ModemManager1.Error.Core.Unsupported", VELK_E_UNSUPPORTED},
