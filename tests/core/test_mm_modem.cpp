@@ -388,9 +388,9 @@ TEST_F(MmModem, ConcatenatedMessageArrivesJoinedInAnyOrder) {
         std::lock_guard<std::mutex> g(heard().m);
         at = heard().arrivals.front();
     }
-    // The storage is the one ModemManager names for the message.
+    // Filed by ModemManager in the modem's memory, shown with the SIM's messages.
     const std::uint8_t storage = static_cast<std::uint8_t>(at.first);
-    ASSERT_LE(storage, 1);
+    ASSERT_EQ(storage, 0);
     _VELK_MESSAGE_RECORD r{};
     r.storage = storage;
     ASSERT_EQ(Velk_GetMessage(at.second, &r), 0);

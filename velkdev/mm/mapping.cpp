@@ -110,7 +110,12 @@ VELK_RESULT ResultOfError(const QString& name) {
     return VELK_E_FAILED;  // time-outs and every other refusal
 }
 
-std::uint8_t StorageCode(std::uint32_t s) { return s == kSmsSm ? 0 : 1; }
+std::uint8_t StorageCode(std::uint32_t) {
+    // One store for every message on the card: ModemManager files arriving
+    // messages in the modem's memory on most cards, a store the program's
+    // lists do not show, so they are shown with the SIM's.
+    return 0;
+}
 std::uint32_t SmsStorageOf(std::uint8_t code) { return code == 0 ? kSmsSm : kSmsMe; }
 
 int ListStatus(int callState) {
