@@ -525,3 +525,49 @@ TEST_F(MmModem, OperatorSearchListsTheNetworksAndAManualChoiceRegisters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program started on a modem that is already up reads its state at once.
+TEST_F(MmModem, StartedOnAModemAlreadyUpReadsItsStateAndStore) {
+    Ready();
+    pdu::UserData ud{pdu::Coding::Gsm7, u"Kept on the card", {}, std::nullopt};
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10010", ud) + " card").substr(0, 2), "OK");
+    ASSERT_TRUE(WaitFor([] { return heard().count(heard().arrivals) > 0; }));
+    ASSERT_EQ(Velk_Shutdown(), 0);
+    ASSERT_EQ(Velk_Startup(0, 400, 0), 0);
+    // Read again as the modem is enabled again: a stored message, no arrival.
+    ASSERT_EQ(Velk_SetOperationMode(VELK_MODE_OFFLINE), 0);
+    ASSERT_TRUE(WaitFor([] { return Velk_TestSimState() != 0; }));
+    heard().clear();
+    ASSERT_EQ(Velk_SetOperationMode(VELK_MODE_ONLINE), 0);
+    ASSERT_TRUE(WaitFor([] { return Velk_TestSimState() == 0 && Velk_GetCsq(nullptr) != VELK_E_NO_CARD; }));
+    ASSERT_TRUE(WaitFor([] {
+        _VELK_NETWORK_PARA net{};
+        return Velk_GetNetworkPara(&net) == 0 && net.registered == 1;
+    }));
+    std::uint32_t csq = 99;
+    EXPECT_EQ(Velk_GetCsq(&csq), 0);
+    EXPECT_LE(csq, 31u);
+    std::uint8_t pinLeft = 0, pukLeft = 0;
+    ASSERT_EQ(Velk_QueryPINLeftTimes(&pinLeft, &pukLeft), 0);
+    EXPECT_EQ(pinLeft, 3);
+    EXPECT_EQ(pukLeft, 10);
+    ASSERT_EQ(Velk_TestSimState(), 0);
+    // What was on the card before the program looked counts as read.
+    ASSERT_EQ(Velk_LoadMessages(0), 0);
+    int kept = 0;
+    _VELK_MESSAGE_RECORD w{};
+    for (VELK_RESULT res = Velk_GetFirstMessage(0, &w); res == 0; res = Velk_GetNextMessage(&w)) {
+        if (std::string(w.sender) == "10010") {
+            ++kept;
+            EXPECT_EQ(w.status, 1);
+            EXPECT_EQ(Velk_DeleteMessage(w.index, 0), 0);
+        }
+        w = _VELK_MESSAGE_RECORD{};
+    }
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(heard().count(heard().arrivals), 0u);
+}
+
+}  // namespace

@@ -155,7 +155,7 @@ VELK_RESULT refresh() {
         if (props[static_cast<std::size_t>(i)].isEmpty()) continue;
         Sms s = smsOf(unknown[i], props[static_cast<std::size_t>(i)]);
         // What was on the card before the program looked counts as read.
-        if (received(s) && !st().listed) st().read.insert(s.number);
+        if (received(s)) st().read.insert(s.number);
         st().objects[s.number] = s;
     }
     st().listed = true;
@@ -234,6 +234,7 @@ void arrived(const Sms& s) {
     {
         std::lock_guard<std::mutex> g(st().m);
         st().objects[s.number] = s;
+        st().read.erase(s.number);
         records = recordsOf(s, false);
     }
     for (const Record& r : records) {
@@ -246,7 +247,14 @@ void arrived(const Sms& s) {
 }
 
 void onAdded(const QString& path, bool isNew) {
-    if (!isNew) return;  // listed with the store when the program reads it
+    // ModemManager reads the card's stores while it enables the modem and
+    // announces each message found there as received: those are not arrivals.
+    if (!isNew || Read().modem.state < kStateEnabled) {
+        // Read from the card's storage as the modem came up: counts as read.
+        std::lock_guard<std::mutex> g(st().m);
+        st().read.insert(numberOf(path));
+        return;
+    }
     const QVariantMap p = GetAll(path, Iface("Sms"));
     if (p.isEmpty()) return;
     const Sms s = smsOf(path, p);
