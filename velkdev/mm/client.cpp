@@ -34,20 +34,8 @@ std::map<QString, std::map<QString, QVariantMap>> managedObjects(int timeoutMs) 
         QDBusObjectPath path;
         a.beginMapEntry();
         a >> path;
-        // The inner a{sa{sv}} is read the way ToInterfaces reads it.
-        std::map<QString, QVariantMap> ifaces;
-        a.beginMap();
-        while (!a.atEnd()) {
-            QString name;
-            QVariantMap props;
-            a.beginMapEntry();
-            a >> name >> props;
-            a.endMapEntry();
-            ifaces[name] = ToMap(QVariant(props));
-        }
-        a.endMap();
+        out[path.path()] = ReadInterfaces(a);
         a.endMapEntry();
-        out[path.path()] = std::move(ifaces);
     }
     a.endMap();
     return out;
