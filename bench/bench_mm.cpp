@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,20 @@
 #include "sms/domain/sms_record.h"
 #include "platform/paths.h"
 #include "platform/winmsg.h"
-#include "tests/fixture/core_mm_daemons.h"
+#include "tests/fixture/mm_session.h"
 #include "velkdev/pdu/sms_pdu.h"
 #include "velkdev/velkdev.h"
 
 namespace {
 
-using mmtest::WaitFor;
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) { return MmSession::WaitFor(done, timeoutMs); }
+
+MmSession* g_session = nullptr;
+MmSession::Modem g_modem;
+
+std::string control(const std::string& line) {
+    return g_session->Control(g_modem, QString::fromStdString(line)).toStdString();
+}
 
 double bestMs(int rounds, const std::function<void()>& prepare, const std::function<bool()>& work) {
     std::vector<double> ms;
@@ -95,13 +103,13 @@ std::string deliverHex() {
     return pdu::ToHex(pdu::Encode(m));
 }
 
-double arrival(mmtest::Daemons* d) {
+double arrival() {
     NewMessages window;
     if (BL_Startup(0, 400, 0) != 0 || !toReady()) return -1;
     BL_RegisterWindow(window.Handle(), 0);
     const double ms = bestMs(5, nullptr, [&] {
         const int before = window.count;
-        if (d->Control("deliver-pdu " + deliverHex() + " card").rfind("OK", 0) != 0) return false;
+        if (control("deliver-pdu " + deliverHex() + " card").rfind("OK", 0) != 0) return false;
         return WaitFor([&] { return window.count > before; }, 20000);
     });
     BL_RegisterWindow(nullptr, 1);
@@ -111,11 +119,11 @@ double arrival(mmtest::Daemons* d) {
 
 // Fills the SIM to n messages while the modem is disabled (so nothing is
 // indicated), then the modem reads them as it is enabled.
-bool simHolding(mmtest::Daemons* d, int n, int* have) {
-    d->Control("capacity sim " + std::to_string(n + 10));
+bool simHolding(int n, int* have) {
+    control("capacity sim " + std::to_string(n + 10));
     disabledAndStopped();
     for (; *have < n; ++*have)
-        if (d->Control("deliver 1390000" + std::to_string(1000 + *have) + " \"Stored message number " +
+        if (control("deliver 1390000" + std::to_string(1000 + *have) + " \"Stored message number " +
                        std::to_string(*have) + "\" --store sim")
                 .rfind("OK", 0) != 0)
             return false;
@@ -143,15 +151,19 @@ double loadSim(int* count) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    mmtest::Daemons* d = mmtest::Daemons::Get();
-    if (!d) {
-        std::fprintf(stderr, "bench_mm: %s\n", mmtest::Daemons::Why().c_str());
+    QString why;
+    g_session = MmSession::Shared(&why);
+    const std::optional<MmSession::Modem> modem = g_session ? g_session->AddModem({}, &why) : std::nullopt;
+    if (!modem) {
+        std::fprintf(stderr, "bench_mm: %s\n", qPrintable(why));
         return 1;
     }
+    g_modem = *modem;
     QTemporaryDir dir;
     paths::UseProgramFolder(dir.path());
     qputenv("LINKORA_DEVICE", "mm");
-    qputenv("LINKORA_MM_BUS", d->Address());
+    qputenv("LINKORA_MM_BUS", g_session->address().toLocal8Bit());
+    qputenv("LINKORA_MM_MODEM", g_modem.path.toLocal8Bit());
 
     const double ready = bestMs(5, disabledAndStopped, [] {
         const bool ok = toReady();
@@ -161,7 +173,7 @@ int main(int argc, char** argv) {
     std::printf("start to ready (modem disabled at start): %.1f ms\n", ready);
     if (ready < 0) return 1;
 
-    const double arrived = arrival(d);
+    const double arrived = arrival();
     std::printf("+CMTI on the wire to UM_SMS_NEW posted: %.1f ms\n", arrived);
     if (arrived < 0) return 1;
 
@@ -169,10 +181,11 @@ int main(int argc, char** argv) {
     int have = 0;
     for (int size : {n, 2 * n}) {
         int listed = 0;
-        if (!simHolding(d, size, &have)) return 1;
+        if (!simHolding(size, &have)) return 1;
         const double ms = loadSim(&listed);
         std::printf("loading the SIM store, %d messages (%d records): %.1f ms\n", size, listed, ms);
         if (ms < 0) return 1;
     }
+    MmSession::StopShared();
     return 0;
 }

@@ -1,10 +1,13 @@
 // The library through the ModemManager backend, against the real
 // ModemManager driving linkora-atsim on a private bus: what the program does
 // through Velk_ calls, checked on the simulator's side.
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -14,7 +17,7 @@
 #include "platform/paths.h"
 #include "platform/winmsg.h"
 #include "velkdev/pdu/sms_pdu.h"
-#include "tests/fixture/core_mm_daemons.h"
+#include "tests/fixture/mm_session.h"
 #include "velkdev/velkdev.h"
 
 namespace {
@@ -92,18 +95,75 @@ public:
     std::vector<std::pair<UINT, WPARAM>> messages;
 };
 
-using mmtest::WaitFor;
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) { return MmSession::WaitFor(done, timeoutMs); }
+
+// ModemManager's debug log (every AT exchange): where the bus shows nothing
+// yet, it tells what ModemManager did with the card. Kept in a file of our
+// own unless LINKORA_MM_LOG names one; set before the session starts.
+QTemporaryDir& logDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool kLogged = [] {
+    if (qEnvironmentVariableIsEmpty("LINKORA_MM_LOG"))
+        qputenv("LINKORA_MM_LOG", logDir().filePath(QStringLiteral("mm.log")).toLocal8Bit());
+    return true;
+}();
+
+bool logContains(const std::string& text) {
+    QFile log(qEnvironmentVariable("LINKORA_MM_LOG"));
+    return log.open(QIODevice::ReadOnly) && log.readAll().contains(QByteArray::fromStdString(text));
+}
+
+// One card for every test here, handed to ModemManager at first use; the
+// tests leave it as they found it (no PIN check, PIN 1234).
+struct Card {
+    MmSession* session = nullptr;
+    std::optional<MmSession::Modem> modem;
+    QString why;
+};
+Card& card() {
+    static Card c = [] {
+        Card c;
+        c.session = MmSession::Shared(&c.why);
+        if (c.session) {
+            c.modem = c.session->AddModem({}, &c.why);
+            if (!c.modem) c.session = nullptr;
+        }
+        return c;
+    }();
+    return c;
+}
+
+// The simulator's answers, as the tests read them.
+class Simulator {
+public:
+    std::string Control(const std::string& line) {
+        return card().session->Control(*card().modem, QString::fromStdString(line)).toStdString();
+    }
+    // One value of the simulator's "state" answer (key=value words).
+    std::string StateValue(const std::string& key) {
+        const std::string state = " " + Control("state");
+        const std::string look = " " + key + "=";
+        const std::size_t at = state.find(look);
+        if (at == std::string::npos) return {};
+        const std::size_t from = at + look.size();
+        return state.substr(from, state.find(' ', from) - from);
+    }
+    bool LogContains(const std::string& text) const { return logContains(text); }
+};
 
 class MmModem : public ::testing::Test {
 protected:
     void SetUp() override {
-        d_ = mmtest::Daemons::Get();
-        if (!d_) GTEST_SKIP() << mmtest::Daemons::Why();
+        if (!card().session) GTEST_SKIP() << card().why.toStdString();
+        d_ = &sim_;
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(paths::UseProgramFolder(dir_.path()));
         codepage::SetName("CP936");
         qputenv("LINKORA_DEVICE", "mm");
-        qputenv("LINKORA_MM_BUS", d_->Address());
+        qputenv("LINKORA_MM_BUS", card().session->address().toLocal8Bit());
+        qputenv("LINKORA_MM_MODEM", card().modem->path.toLocal8Bit());
         heard().clear();
         Velk_SetCallBackZdonNotify(onOperator, 0);
         Velk_SetCallBackSmsArriveNew(onArrival, 0);
@@ -118,6 +178,7 @@ protected:
         if (started_) EXPECT_EQ(Velk_Shutdown(), 0);
         qunsetenv("LINKORA_DEVICE");
         qunsetenv("LINKORA_MM_BUS");
+        qunsetenv("LINKORA_MM_MODEM");
     }
 
     // The program's way to the ready state: network side started, storage ready.
@@ -136,7 +197,8 @@ protected:
 
     std::string control(const std::string& line) { return d_->Control(line); }
 
-    mmtest::Daemons* d_ = nullptr;
+    Simulator sim_;
+    Simulator* d_ = nullptr;
     QTemporaryDir dir_;
     RecordingWindow window_;
     bool started_ = false;
@@ -214,7 +276,7 @@ TEST_F(MmModem, WrongPinsEndInThePukAndThePukSetsANewPin) {
 namespace {
 
 // The simulator's calls as "id:number:status" words.
-std::string simCalls(mmtest::Daemons* d) {
+std::string simCalls(Simulator* d) {
     const std::string r = d->Control("calls");
     return r.size() > 3 ? r.substr(3) : std::string();
 }
@@ -305,7 +367,7 @@ TEST(MmAbsent, NoModemManagerIsNoCardAndAutoTakesTheSimulatedCard) {
 namespace {
 
 // The simulator's captured SUBMIT PDUs, decoded.
-std::vector<pdu::Submit> sentSubmits(mmtest::Daemons* d) {
+std::vector<pdu::Submit> sentSubmits(Simulator* d) {
     std::vector<pdu::Submit> out;
     const std::string r = d->Control("pdus");
     std::istringstream words(r.size() > 3 ? r.substr(3) : std::string());

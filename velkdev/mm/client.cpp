@@ -41,9 +41,16 @@ std::map<QString, std::map<QString, QVariantMap>> managedObjects(int timeoutMs) 
     return out;
 }
 
+// The modem the program takes: the one LINKORA_MM_MODEM names (an object
+// path), else any.
+bool wanted(const QString& path) {
+    const QString only = qEnvironmentVariable("LINKORA_MM_MODEM");
+    return only.isEmpty() || only == path;
+}
+
 QString firstModem(const std::map<QString, std::map<QString, QVariantMap>>& objects) {
     for (const auto& [path, ifaces] : objects)
-        if (ifaces.count(kModemIface)) return path;
+        if (ifaces.count(kModemIface) && wanted(path)) return path;
     return {};
 }
 
@@ -227,7 +234,7 @@ public slots:
         const QString path = ToPath(m.arguments().at(0));
         const auto ifaces = ToInterfaces(m.arguments().at(1));
         change([&](ModemView& v, Local&) {
-            if (v.path.isEmpty() && ifaces.count(kModemIface)) v.path = path;
+            if (v.path.isEmpty() && ifaces.count(kModemIface) && wanted(path)) v.path = path;
             if (v.path != path) return;
             for (const auto& [iface, props] : ifaces) applyProperties(v, iface, props);
         });
