@@ -75,9 +75,10 @@ void enable(bool on) {
         path = View().path;
     }
     OnClientThread([path, on] {
-        Call(path, Iface("Modem"), QStringLiteral("Enable"), {on}, kLongMs);
-        std::lock_guard<std::mutex> g(Lock());
-        Here().wantedMode = 0;
+        CallLater(ClientObject(), path, Iface("Modem"), QStringLiteral("Enable"), {on}, kLongMs, [](const Reply&) {
+            std::lock_guard<std::mutex> g(Lock());
+            Here().wantedMode = 0;
+        });
     });
 }
 

@@ -118,6 +118,21 @@ Reply Call(const QString& path, const QString& iface, const QString& method, con
     return replyOf(pending.front().reply());
 }
 
+void CallLater(QObject* owner, const QString& path, const QString& iface, const QString& method, const QVariantList& args,
+               int timeoutMs, std::function<void(const Reply&)> done) {
+    QDBusConnection c = Connection();
+    if (!c.isConnected() || path.isEmpty()) {
+        done(Reply{VELK_E_NO_CARD, {}, {}});
+        return;
+    }
+    // The watcher is the owner's child: a stop deletes it with the owner.
+    auto* watcher = new QDBusPendingCallWatcher(c.asyncCall(methodCall(path, iface, method, args), timeoutMs), owner);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, owner, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(replyOf(watcher->reply()));
+    });
+}
+
 std::vector<QVariantMap> GetAllMany(const QStringList& paths, const QString& iface, int timeoutMs) {
     std::vector<QVariantMap> out(static_cast<std::size_t>(paths.size()));
     QDBusConnection c = Connection();

@@ -11,9 +11,11 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -43,6 +45,12 @@ struct Reply {
 };
 Reply Call(const QString& path, const QString& iface, const QString& method, const QVariantList& args = {},
            int timeoutMs = kQuickMs);
+// Starts a call and returns at once; done runs with its reply on owner's
+// thread (one with an event loop), unless owner goes first. For the calls
+// that wait for the network (enabling, dialling, USSD): the thread that
+// starts them stays free for signals, and a stop never waits for them.
+void CallLater(QObject* owner, const QString& path, const QString& iface, const QString& method, const QVariantList& args,
+               int timeoutMs, std::function<void(const Reply&)> done);
 // One property, or every property of an interface.
 Reply Get(const QString& path, const QString& iface, const QString& name);
 QVariantMap GetAll(const QString& path, const QString& iface, int timeoutMs = kQuickMs);

@@ -418,6 +418,8 @@ void OnClientThread(std::function<void()> fn) {
     QMetaObject::invokeMethod(r.client, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
 }
 
+QObject* ClientObject() { return running().client; }
+
 QString ProbeFirstModem() {
     if (!Open()) {
         Close();

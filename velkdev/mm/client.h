@@ -4,6 +4,7 @@
 // voice families hear about their objects through the hooks below.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -22,6 +23,9 @@ QString ProbeFirstModem();
 
 // Runs fn on the client thread and returns at once.
 void OnClientThread(std::function<void()> fn);
+// The client thread's object, owner of the calls started there with
+// CallLater (bus.h); null while stopped.
+QObject* ClientObject();
 
 // Hooks of the families, run on the client thread: the message family
 // hears of Sms objects, the voice family of Call objects.

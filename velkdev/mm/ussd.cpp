@@ -68,6 +68,19 @@ const bool kHooked = [] {
     return true;
 }();
 
+// The network's answer to a request or reply, or why there is none.
+void answered(const Reply& r) {
+    if (r.result) {
+        const std::uint32_t status = r.result == VELK_E_UNSUPPORTED ? kNotSupported
+                                     : r.error.endsWith(QLatin1String("NoReply"))  ? kTimeOut
+                                                                                   : kEnded;
+        deliver(responseOf(status, QString()));
+        return;
+    }
+    const bool more = sessionState() == kSessionUserResponse;
+    deliver(responseOf(more ? kUserAction : kNoAction, r.first().toString()));
+}
+
 bool printable(const char* text, std::uint32_t length) {
     for (std::uint32_t i = 0; i < length; ++i)
         if (static_cast<unsigned char>(text[i]) < 0x20) return false;
@@ -88,17 +101,8 @@ public:
         const QString path = Read().modem.path;
         const QString request = QString::fromLatin1(s);
         OnClientThread([path, request, reply] {
-            const Reply r = Call(path, Iface("Modem.Modem3gpp.Ussd"), reply ? QStringLiteral("Respond") : QStringLiteral("Initiate"),
-                                 {request}, kAnswerMs);
-            if (r.result) {
-                const std::uint32_t status = r.result == VELK_E_UNSUPPORTED ? kNotSupported
-                                             : r.error.endsWith(QLatin1String("NoReply"))  ? kTimeOut
-                                                                                           : kEnded;
-                deliver(responseOf(status, QString()));
-                return;
-            }
-            const bool more = sessionState() == kSessionUserResponse;
-            deliver(responseOf(more ? kUserAction : kNoAction, r.first().toString()));
+            CallLater(ClientObject(), path, Iface("Modem.Modem3gpp.Ussd"),
+                      reply ? QStringLiteral("Respond") : QStringLiteral("Initiate"), {request}, kAnswerMs, answered);
         });
         return VELK_OK;
     }

@@ -170,6 +170,21 @@ const bool kHooked = [] {
     return true;
 }();
 
+// A call that could not be started: told as a failed dial (unless its end
+// was told already) and taken off the modem.
+void failedStart(const QString& modem, const QString& path) {
+    bool told = false;
+    {
+        std::lock_guard<std::mutex> g(cs().m);
+        if (CallEntry* c = byPath(path)) {
+            told = c->endedHere;
+            c->endedHere = true;
+        }
+    }
+    if (!told) post(kDialResult, 0);
+    Call(modem, Iface("Modem.Voice"), QStringLiteral("DeleteCall"), {pathArg(path)});
+}
+
 // --- the voice family (interface thread) ---------------------------------------------
 
 // Marks the calls pred picks as ended by the program and gives their paths.
@@ -216,26 +231,19 @@ public:
         // Setting up a call waits for the network: done on the client thread,
         // the outcome comes as message 3032.
         OnClientThread([modem, n] {
-            const Reply created = Call(modem, Iface("Modem.Voice"), QStringLiteral("CreateCall"),
-                                       {QVariantMap{{QStringLiteral("number"), n}}});
-            if (created.result) {
-                post(kDialResult, 0);
-                return;
-            }
-            const QString path = ToPath(created.first());
-            onAdded(path, true);
-            if (Call(path, Iface("Call"), QStringLiteral("Start"), {}, kLongMs).result) {
-                bool told = false;
-                {
-                    std::lock_guard<std::mutex> g(cs().m);
-                    if (CallEntry* c = byPath(path)) {
-                        told = c->endedHere;
-                        c->endedHere = true;
-                    }
-                }
-                if (!told) post(kDialResult, 0);
-                Call(modem, Iface("Modem.Voice"), QStringLiteral("DeleteCall"), {pathArg(path)});
-            }
+            CallLater(ClientObject(), modem, Iface("Modem.Voice"), QStringLiteral("CreateCall"),
+                      {QVariantMap{{QStringLiteral("number"), n}}}, kQuickMs, [modem](const Reply& created) {
+                          if (created.result) {
+                              post(kDialResult, 0);
+                              return;
+                          }
+                          const QString path = ToPath(created.first());
+                          onAdded(path, true);
+                          CallLater(ClientObject(), path, Iface("Call"), QStringLiteral("Start"), {}, kLongMs,
+                                    [modem, path](const Reply& started) {
+                                        if (started.result) failedStart(modem, path);
+                                    });
+                      });
         });
         return VELK_OK;
     }
