@@ -564,7 +564,8 @@ TEST_F(MmModem, OperatorSearchListsTheNetworksAndAManualChoiceRegisters) {
         EXPECT_STRNE(o.longName, "");
         if (o.state == VELK_OPERATOR_CURRENT) current = std::string(o.numeric) == now.plmn;
         if (o.state == VELK_OPERATOR_FORBIDDEN) forbidden = true;
-        if (o.state == VELK_OPERATOR_AVAILABLE && other.empty()) other = o.numeric;
+        // A 3G network the card can take (others may be out of its band or mode).
+        if (o.state == VELK_OPERATOR_AVAILABLE && other.empty() && std::string(o.accessTech) == "2") other = o.numeric;
     }
     EXPECT_TRUE(current) << "the network in use is marked current";
     EXPECT_TRUE(forbidden);
