@@ -122,8 +122,9 @@ using VelkCsqNotify = void (*)(std::uint32_t signal);
 inline constexpr UINT VELK_MSG_PC_STORE_LOST = 1536;
 
 // Life cycle. Velk_Startup chooses the backend (LINKORA_DEVICE, else the first
-// line of "device.conf" in the program folder, else "sim"; an unknown one gives
-// 7315), opens the computer store "db.dat" (a damaged one is kept aside and a
+// line of "device.conf" in the program folder, else "sim"; "mm" is a card
+// through ModemManager, "auto" ModemManager's first modem or else "sim"; an
+// unknown one gives 7315), opens the computer store "db.dat" (a damaged one is kept aside and a
 // new one started, see Velk_GetPcStoreNotice) and powers the card up; its
 // arguments are accepted as the program passes them and not interpreted.
 // A second Velk_Startup while running changes nothing and returns 0.
