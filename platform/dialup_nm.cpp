@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/codepage.h"
 #include "platform/dialup_nm_map.h"
 #include "platform/dialup_nm_settings.h"
 
@@ -292,7 +293,8 @@ dialup_nm::Settings Agent::GetSecrets(const dialup_nm::Settings& connection, con
         return {};
     }
     dialup_nm::Settings out;
-    out[QStringLiteral("gsm")] = QVariantMap{{QStringLiteral("password"), QString::fromStdString(it->second)}};
+    out[QStringLiteral("gsm")] =
+        QVariantMap{{QStringLiteral("password"), codepage::ToQString(QByteArray::fromStdString(it->second))}};
     return out;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/dialup_nm_settings.h"
 
 #include <QUuid>
+
+#include "platform/codepage.h"
 #include <pwd.h>
 #include <unistd.h>
 
@@ -17,7 +19,8 @@ Settings GsmSettings(const std::string& entryName, const Entry& e, const std::st
                      const QString& localUser) {
     Settings s;
     s[QStringLiteral("connection")] = {
-        {QStringLiteral("id"), QString::fromStdString(entryName)},
+        // Entry texts are bytes in the system code page.
+        {QStringLiteral("id"), codepage::ToQString(QByteArray::fromStdString(entryName))},
         {QStringLiteral("uuid"), ConnectionUuid(entryName, localUser)},
         {QStringLiteral("type"), QStringLiteral("gsm")},
         {QStringLiteral("autoconnect"), false},
@@ -25,11 +28,11 @@ Settings GsmSettings(const std::string& entryName, const Entry& e, const std::st
         {QStringLiteral("permissions"), QStringList{QStringLiteral("user:") + localUser + QLatin1Char(':')}},
     };
     QVariantMap gsm = {
-        {QStringLiteral("number"), QString::fromStdString(e.phoneNumber)},
-        {QStringLiteral("username"), QString::fromStdString(dialUser)},
+        {QStringLiteral("number"), codepage::ToQString(QByteArray::fromStdString(e.phoneNumber))},
+        {QStringLiteral("username"), codepage::ToQString(QByteArray::fromStdString(dialUser))},
         {QStringLiteral("password-flags"), kSecretAgentOwned},
     };
-    if (!e.apn.empty()) gsm[QStringLiteral("apn")] = QString::fromStdString(e.apn);
+    if (!e.apn.empty()) gsm[QStringLiteral("apn")] = codepage::ToQString(QByteArray::fromStdString(e.apn));
     s[QStringLiteral("gsm")] = gsm;
 
     // The profile names the one method the network takes.
