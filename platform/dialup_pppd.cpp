@@ -251,6 +251,7 @@ public:
             QFile::remove(secret);
             immediate = ERR_SERVICE_UNAVAILABLE;
         }
+        const std::string device = modemName(modemPort());
         std::lock_guard g(s.m);
         if (immediate) {
             c->ended = true;
@@ -258,7 +259,7 @@ public:
             return immediate;
         }
         c->pid = pid;
-        c->deviceName = modemName(modemPort());
+        c->deviceName = device;
         post(*c, CS_OpenPort, 0);
         std::thread(follow, c, out, secret).detach();
         return OK;
@@ -326,6 +327,7 @@ public:
     std::uint32_t EnumConnections(std::vector<Connection>* connections) override {
         State& s = st();
         connections->clear();
+        const std::string device = modemName(modemPort());
         std::lock_guard g(s.m);
         for (const auto& [h, c] : s.conns)
             if (c->connected && !c->ended) connections->push_back({h, c->entryName, c->deviceName});
@@ -345,7 +347,7 @@ public:
         c->step = CS_Connected;
         c->interface = lines.value(1).trimmed().toStdString();
         c->entryName = "linkora";
-        c->deviceName = modemName(modemPort());
+        c->deviceName = device;
         s.conns[c->handle] = c;
         connections->push_back({c->handle, c->entryName, c->deviceName});
         return OK;
