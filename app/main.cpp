@@ -50,6 +50,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // --device NAME chooses the card's backend over LINKORA_DEVICE and
+    // device.conf: "sim", "mm" (ModemManager) or "auto".
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString device = args[i] == QLatin1String("--device") && i + 1 < args.size() ? args[i + 1]
+                               : args[i].startsWith(QLatin1String("--device=")) ? args[i].mid(9)
+                                                                                 : QString();
+        if (!device.isEmpty()) qputenv("LINKORA_DEVICE", device.toLocal8Bit());
+    }
+
     // The end of the session or SIGTERM: the card goes offline, the library
     // stops and the settings are written, without asking. Installed before
     // the windows exist; the signal is handled once the message loop runs.

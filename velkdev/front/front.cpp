@@ -55,14 +55,16 @@ QString ChosenBackendName() {
 
 Backend* BackendNamed(const QString& name) {
     if (name == QLatin1String("sim")) return &SimBackend();
-    // "at:/dev/ttyUSBn" (real cards over a serial port) is not built yet.
+    if (name == QLatin1String("mm")) return &MmBackend();
+    // ModemManager's first modem when there is one, else the simulated card.
+    if (name == QLatin1String("auto")) return MmHasModem() ? &MmBackend() : &SimBackend();
     auto it = added().find(name);
     return it == added().end() ? nullptr : it->second;
 }
 
 void RegisterBackend(const QString& name, Backend* backend) {
     std::lock_guard<std::mutex> g(g_life);
-    if (name == QLatin1String("sim")) return;
+    if (name == QLatin1String("sim") || name == QLatin1String("mm") || name == QLatin1String("auto")) return;
     if (backend) added()[name] = backend;
     else added().erase(name);
 }

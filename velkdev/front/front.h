@@ -1,6 +1,7 @@
 // The front of the library: life cycle, the library thread, callback
 // registration, the computer store, and the backend chosen at Velk_Startup
-// ("sim" the simulated card; real cards later). Every Velk_ call is defined
+// ("sim" the simulated card, "mm" a real card through ModemManager, "auto"
+// ModemManager's first modem or else the simulated card). Every Velk_ call is defined
 // by the front and reaches the backend through one of its families.
 #pragma once
 
@@ -42,5 +43,9 @@ Backend* BackendNamed(const QString& name);
 VELK_FRONT_API void RegisterBackend(const QString& name, Backend* backend);
 // The simulated card's backend.
 VELK_FRONT_API Backend& SimBackend();
+// The ModemManager backend, and whether ModemManager has a modem now (asked
+// on its bus with a short time-out).
+VELK_FRONT_API Backend& MmBackend();
+bool MmHasModem();
 
 }  // namespace velk

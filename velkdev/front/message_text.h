@@ -17,5 +17,7 @@ void SetTextBody(_VELK_MESSAGE_RECORD& r, const char* text, std::size_t length);
 _VELK_MESSAGE_RECORD WithTextBody(const _VELK_MESSAGE_RECORD& stored, const QByteArray& text);
 // The body of a record kept as text, bounded by its field.
 QByteArray StoredText(const _VELK_MESSAGE_RECORD& stored);
+// Septets of the default alphabet (with its escapes) as code-page text.
+QByteArray SeptetsToText(const std::uint8_t* septets, std::size_t count);
 
 }  // namespace velk

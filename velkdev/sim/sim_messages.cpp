@@ -92,36 +92,9 @@ VELK_RESULT insert(std::uint8_t storage, Record* r) {
     return VELK_E_FAILED;
 }
 
-// The card's own alphabet (the standard default alphabet), for septet
-// bodies the program stores: the card gives texts back on reading.
-const char16_t kAlphabet[] =
-    u"@\u00A3$\u00A5\u00E8\u00E9\u00F9\u00EC\u00F2\u00C7\n\u00D8\u00F8\r\u00C5\u00E5"
-    u"\u0394_\u03A6\u0393\u039B\u03A9\u03A0\u03A8\u03A3\u0398\u039E\u00A0\u00C6\u00E6\u00DF\u00C9"
-    u" !\"#\u00A4%&'()*+,-./0123456789:;<=>?"
-    u"\u00A1ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C4\u00D6\u00D1\u00DC\u00A7"
-    u"\u00BFabcdefghijklmnopqrstuvwxyz\u00E4\u00F6\u00F1\u00FC\u00E0";
-static_assert(sizeof kAlphabet / sizeof kAlphabet[0] == 129);
-
-char16_t extension(std::uint8_t c) {
-    static const char16_t from[] = u"\x0A\x14\x28\x29\x2F\x3C\x3D\x3E\x40\x65";
-    static const char16_t to[] = u"\x0C^{}\\[~]|\u20AC";
-    for (int i = 0; i < 10; ++i)
-        if (from[i] == c) return to[i];
-    return u' ';
-}
-
-QByteArray septetsToText(const std::uint8_t* s, std::size_t n) {
-    std::u16string u;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (s[i] == 0x1B && i + 1 < n) u.push_back(extension(s[++i] & 0x7F));
-        else if (s[i] != 0x1B) u.push_back(kAlphabet[s[i] & 0x7F]);
-    }
-    return codepage::Ucs2ToAnsi(reinterpret_cast<const char*>(u.data()), u.size() * 2);
-}
-
 // A stored record as a reader gets it: the body as NUL-terminated text.
 Record present(const Record& stored) {
-    return velk::WithTextBody(stored, stored.coding == VELK_CODING_GSM ? septetsToText(stored.body, std::min<std::size_t>(stored.bodyLength, sizeof stored.body))
+    return velk::WithTextBody(stored, stored.coding == VELK_CODING_GSM ? velk::SeptetsToText(stored.body, std::min<std::size_t>(stored.bodyLength, sizeof stored.body))
                                                                        : velk::StoredText(stored));
 }
 
