@@ -345,17 +345,8 @@ void activate(std::shared_ptr<Conn> c) {
     }
     // Cancelled before NetworkManager answered: nothing of it may stay up.
     if (hungUp) call(b, kNmPath, kNm, QStringLiteral("DeactivateConnection"), {QVariant::fromValue(QDBusObjectPath(active))});
-    // Signals sent before the path was known are read back as states.
-    const QVariantMap a = getAll(b, active, kActiveIf);
-    const QVariantMap d = getAll(b, c->devicePath, kDeviceIf);
-    const uint devState = d.value(QStringLiteral("State")).toUInt();
-    dispatch([&](const Conn& x) { return &x == c.get(); },
-             [&](Conn& x) {
-                 auto ev = x.tracker.OnDevice(devState, DEV_PREPARE, 0);
-                 auto more = x.tracker.OnActive(a.isEmpty() ? AC_DEACTIVATED : a.value(QStringLiteral("State")).toUInt(), 0);
-                 ev.insert(ev.end(), more.begin(), more.end());
-                 return ev;
-             });
+    // The signals of this activation wait in this thread's queue and are
+    // handled once this returns, now that the path is known.
 }
 
 class NmService : public Service {

@@ -27,12 +27,14 @@ Settings GsmSettings(const std::string& entryName, const Entry& e, const std::st
         // Only this user sees and activates it.
         {QStringLiteral("permissions"), QStringList{QStringLiteral("user:") + localUser + QLatin1Char(':')}},
     };
-    QVariantMap gsm = {
-        {QStringLiteral("number"), codepage::ToQString(QByteArray::fromStdString(e.phoneNumber))},
-        {QStringLiteral("username"), codepage::ToQString(QByteArray::fromStdString(dialUser))},
-        {QStringLiteral("password-flags"), kSecretAgentOwned},
-    };
-    if (!e.apn.empty()) gsm[QStringLiteral("apn")] = codepage::ToQString(QByteArray::fromStdString(e.apn));
+    QVariantMap gsm = {{QStringLiteral("password-flags"), kSecretAgentOwned}};
+    // NetworkManager refuses empty texts: an empty one is left out.
+    const struct {
+        const char* key;
+        const std::string& text;
+    } texts[] = {{"number", e.phoneNumber}, {"username", dialUser}, {"apn", e.apn}};
+    for (const auto& t : texts)
+        if (!t.text.empty()) gsm[QString::fromLatin1(t.key)] = codepage::ToQString(QByteArray::fromStdString(t.text));
     s[QStringLiteral("gsm")] = gsm;
 
     // The profile names the one method the network takes.
