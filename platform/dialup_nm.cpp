@@ -129,6 +129,9 @@ QDBusConnection bus() {
     if (s.started) return s.bus;
     s.started = true;
     qDBusRegisterMetaType<dialup_nm::Settings>();
+    // The agent's slots name the type by this alias: without it they would
+    // not be exported.
+    qRegisterMetaType<dialup_nm::Settings>("dialup_nm::Settings");
     const QByteArray address = qgetenv("LINKORA_NM_BUS");
     QDBusConnection::disconnectFromBus(kBusName);
     s.bus = address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, kBusName)

@@ -229,6 +229,51 @@ TEST_F(NmLive, ACancelledDialLeavesNoLinkAndNoMessage) {
     EXPECT_TRUE(boxes_.empty()) << boxes_[0].text.toStdString();
 }
 
+// Records the dial events the service posts.
+class DialProbe : public MessageTarget {
+public:
+    LRESULT WndProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == 0xC0DE) errors.push_back(static_cast<std::uint32_t>(l));
+        return MessageTarget::WndProc(msg, w, l);
+    }
+    std::vector<std::uint32_t> errors;
+};
+
+TEST_F(NmLive, ThePasswordGoesToNetworkManagerOnlyThroughTheAgentWhileDialling) {
+    dialup::Service& svc = dialup_nm::Service();
+    Entry e;
+    e.phoneNumber = "*99#";
+    e.options = EO_RemoteDefaultGateway | EO_RequirePAP;
+    std::vector<Device> devices;
+    ASSERT_EQ(svc.EnumDevices(&devices), OK);
+    ASSERT_FALSE(devices.empty());
+    e.deviceType = "modem";
+    e.deviceName = devices[0].name;
+    ASSERT_EQ(svc.SetEntryProperties("Agent test", e), OK);
+    DialParams p;
+    p.entryName = "Agent test";
+    p.userName = "web";
+    p.password = "agent-only-secret";
+    DialProbe dial;
+    HCONN h = 0;
+    ASSERT_EQ(svc.Dial(p, dial.Handle(), 0xC0DE, &h), OK);
+    ASSERT_TRUE(mmtest::WaitFor([&] { return !dial.errors.empty() && dial.errors.back() != 0; }, 60000));
+    EXPECT_EQ(svc.HangUp(h), OK);
+    EXPECT_EQ(svc.DeleteEntry("Agent test"), OK);
+    // The user name went into the connection, the password only to
+    // NetworkManager's memory, through the agent.
+    QFile log(daemons->LogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    // NetworkManager (logging at debug level) asked our agent and got it.
+    EXPECT_TRUE(text.contains("secrets returned from agent")) << daemons->LogPath().toStdString();
+    for (const QFileInfo& f : QDir(daemons->ConnectionFolder()).entryInfoList(QDir::Files)) {
+        QFile file(f.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("agent-only-secret")) << f.filePath().toStdString();
+    }
+}
+
 // Last: NetworkManager leaves the bus for good.
 TEST_F(NmLive, WithoutNetworkManagerTheWindowSaysSoAndStaysIdle) {
     daemons->StopNetworkManager();
