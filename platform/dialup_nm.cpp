@@ -52,6 +52,7 @@ struct Conn {
     HWND notifier = nullptr;
     UINT message = 0;
     DialTracker tracker;
+    bool hangingUp = false;   // our hang-up reports; the dial's end is no news
     dialup::Counters counters;
     std::vector<std::shared_ptr<Event>> watchers;
 };
@@ -184,7 +185,7 @@ void postDial(const Conn& c, std::uint32_t step, std::uint32_t error) {
 void apply(State& s, const std::shared_ptr<Conn>& c, const std::vector<DialTracker::Event>& events,
            std::vector<std::shared_ptr<Event>>* wake, QString* takeDown, QString* startStats) {
     // A dial hung up while activating tells the window nothing more.
-    const bool live = s.conns.count(c->handle) > 0;
+    const bool live = s.conns.count(c->handle) > 0 && !c->hangingUp;
     for (const auto& e : events) {
         switch (e.kind) {
         case DialTracker::Kind::Progress:
@@ -192,7 +193,7 @@ void apply(State& s, const std::shared_ptr<Conn>& c, const std::vector<DialTrack
             break;
         case DialTracker::Kind::Connected:
             s.secrets.erase(c->uuid);
-            if (!live) {
+            if (!s.conns.count(c->handle)) {
                 // Hung up while activating: a link that comes up now is taken down.
                 *takeDown = c->activePath;
                 break;
@@ -479,6 +480,7 @@ public:
             if (it == s.conns.end()) return ERR_INVALID_HANDLE;
             c = it->second;
             active = c->activePath;
+            c->hangingUp = true;
             s.secrets.erase(c->uuid);
             if (c->tracker.Ended()) {
                 s.conns.erase(it);
@@ -495,7 +497,11 @@ public:
         const QDBusMessage r =
             call(s.bus, kNmPath, kNm, QStringLiteral("DeactivateConnection"), {QVariant::fromValue(QDBusObjectPath(active))});
         // "Not active" means it went down meanwhile: that is what was asked.
-        if (failed(r) && !r.errorName().endsWith(QLatin1String(".ConnectionNotActive"))) return errorOf(r);
+        if (failed(r) && !r.errorName().endsWith(QLatin1String(".ConnectionNotActive"))) {
+            std::lock_guard g(s.m);
+            c->hangingUp = false;   // still up: its news counts again
+            return errorOf(r);
+        }
         std::unique_lock g(s.m);
         s.cv.wait_for(g, std::chrono::milliseconds(kHangUpWaitMs), [&] { return c->tracker.Ended(); });
         s.conns.erase(handle);
@@ -522,6 +528,8 @@ public:
             const QList<QDBusObjectPath> devs = paths(a.value(QStringLiteral("Devices")));
             if (devs.isEmpty()) continue;
             connections->push_back(adopt(p.path(), devs.first().path(), a.value(QStringLiteral("Id")).toString()));
+            // Its counters run from now on.
+            finish({}, {}, devs.first().path());
         }
         return OK;
     }
