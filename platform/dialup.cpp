@@ -78,7 +78,7 @@ const char* StandardErrorText(std::uint32_t code) {
         {ERR_SERVICE_UNAVAILABLE, "The dial-up service is not available on this computer."},
         {ERR_PPP_TIMEOUT, "The network did not answer the link negotiation in time."},
         {ERR_PPP_UNAVAILABLE, "This computer cannot make PPP links: the kernel lacks PPP support."},
-        {ERR_PPP_LCP_TERMINATED, "The link negotiation with the network failed."},
+        {ERR_PPP_LCP_TERMINATED, "The PPP link with the network could not be set up."},
     };
     for (const auto& t : kTexts)
         if (t.code == code) return t.text;
