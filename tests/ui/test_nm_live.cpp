@@ -153,6 +153,9 @@ protected:
 TEST_F(NmLive, TheEntryIsTheUsersGsmConnectionAndItsPasswordStaysOutOfFiles) {
     dialup::Service& svc = dialup_nm::Service();
     ASSERT_TRUE(dialup_nm::Available());
+    // A real card dials through NetworkManager when it runs.
+    EXPECT_EQ(dialup::UseBackendFor(false), Backend::Nm);
+    EXPECT_EQ(&dialup::Current(), &svc);
     Entry e;
     e.phoneNumber = "*99***1#";
     e.apn = "first.apn";
@@ -278,6 +281,8 @@ TEST_F(NmLive, ThePasswordGoesToNetworkManagerOnlyThroughTheAgentWhileDialling) 
 TEST_F(NmLive, WithoutNetworkManagerTheWindowSaysSoAndStaysIdle) {
     daemons->StopNetworkManager();
     EXPECT_TRUE(mmtest::WaitFor([] { return !dialup_nm::Available(); }, 10000));
+    // Without it, the next start dials through pppd.
+    EXPECT_EQ(dialup::ChooseBackend(false, dialup_nm::Available()), Backend::Pppd);
     click();
     EXPECT_EQ(state(), TData_connectform::Idle);
     ASSERT_EQ(boxes_.size(), 1u);
