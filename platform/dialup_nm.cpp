@@ -316,12 +316,17 @@ QString connectionPath(const QDBusConnection& b, const QString& uuid, std::uint3
 void activate(std::shared_ptr<Conn> c) {
     State& s = st();
     const QDBusConnection b = s.bus;
-    postDial(*c, CS_OpenPort, 0);
     Entry entry;
     {
         std::lock_guard g(s.m);
+        // Hung up before it began: nothing is started at all.
+        if (!s.conns.count(c->handle)) {
+            std::erase(g_pending, c);
+            return;
+        }
         entry = s.entries[c->entryName];
     }
+    postDial(*c, CS_OpenPort, 0);
     // The user name may come from the prompt: the connection takes it now.
     std::uint32_t error = ERR_CANNOT_FIND_ENTRY;
     const QString conn = connectionPath(b, c->uuid, &error);

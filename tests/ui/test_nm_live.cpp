@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
+#include <unistd.h>
 
 #include "connect/checkpasswordform.h"
 #include "connect/connect_host.h"
@@ -219,6 +221,37 @@ TEST_F(NmLive, ConnectReachesTheCardsConnectAndShowsWhyTheLinkCannotComeUp) {
     EXPECT_FALSE(connectionPath(name).isEmpty());
     for (int i = 0; i < 8 && !connectionPath(name).isEmpty(); ++i) form->CheckConnStatus->Fire();
     EXPECT_TRUE(connectionPath(name).isEmpty());
+}
+
+// ModemManager as this program started it (the ModemManager fixture's child).
+pid_t modemManagerPid() {
+    for (const QFileInfo& d : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(d.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        const int close = line.lastIndexOf(')');
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (line.contains("(ModemManager)") && rest.value(1).toInt() == getpid()) return d.fileName().toInt();
+    }
+    return 0;
+}
+
+TEST_F(NmLive, ACancelWhileNetworkManagerActivatesTakesTheLinkDownWithoutAMessage) {
+    const pid_t mm = modemManagerPid();
+    ASSERT_NE(mm, 0);
+    // ModemManager holds the activation until it runs again.
+    kill(mm, SIGSTOP);
+    click();
+    ASSERT_EQ(state(), TData_connectform::Dialling);
+    const bool activating = mmtest::WaitFor([&] { return activeGsmLinks() == 1; }, 10000);
+    form->ImButtonConnect->setEnabled(true);
+    click();
+    EXPECT_EQ(state(), TData_connectform::Cancelling);
+    kill(mm, SIGCONT);
+    ASSERT_TRUE(activating);
+    ASSERT_TRUE(mmtest::WaitFor([&] { return state() == TData_connectform::Idle && LiveConnectWorkers() == 0; }, 60000));
+    EXPECT_TRUE(mmtest::WaitFor([&] { return activeGsmLinks() == 0; }, 30000));
+    EXPECT_TRUE(boxes_.empty()) << boxes_[0].text.toStdString();
 }
 
 TEST_F(NmLive, ACancelledDialLeavesNoLinkAndNoMessage) {
