@@ -25,6 +25,7 @@
 #include "connect/domain/profile.h"
 #include "core/allsettings.h"
 #include "core/base.h"
+#include "services/domain/bl_ussd.h"
 #include "core/messages.h"
 #include "core/payloads.h"
 #include "core/strings.h"
@@ -103,7 +104,7 @@ TMainform::TMainform(QWidget* parent) : QWidget(parent) {
         out->pdpAddress = QByteArray::fromStdString(m.pdpAddress);
         return true;
     };
-    UssdIsBusy = [] { return false; };
+    UssdIsBusy = [] { return BL_UssdIsBusy(); };
     // The settings menu carries the restore; it offers it by name.
     FactoryRestoreAvailable = [] {
         QWidget* menu = windows::Find("TSetMenuForm");
@@ -174,7 +175,8 @@ void TMainform::buildWindow() {
         {&CallButton, "CallButton", toolbar::Icon::Call, true},
         {&CallhisButton, "CallhisButton", toolbar::Icon::CallHistory, true},
         {&ConfigButton, "ConfigButton", toolbar::Icon::Settings, true},
-        {&StkButton, "StkButton", toolbar::Icon::Services, false},
+        // Shown, so that USSD and the SIM toolkit can be reached.
+        {&StkButton, "StkButton", toolbar::Icon::Services, true},
         {&HelpButton, "HelpButton", toolbar::Icon::Help, true},
     };
     // The shown buttons share the toolbar's width evenly.

@@ -139,7 +139,7 @@ void TMainform::ConfigButtonClick() {
     Mainpanel->show();
     QWidget* menu = showPage("TSetMenuForm", kOrigin);
     QWidget* profiles = showPage("TSet_netsub", kSettingsPage);
-    for (const char* b : {"SafecfgButton", "NetcfgButton", "MsgcfgButton", "SoundcfgButton"})
+    for (const char* b : {"SafecfgButton", "NetcfgButton", "MsgcfgButton", "SoundcfgButton", "SscfgButton"})
         setChildEnabled("TSetMenuForm", b, true);
     setChildEnabled("TSetMenuForm", "CfgfileButton", false);
     if (profiles) SetMainTitle(profiles->windowTitle());
@@ -159,7 +159,8 @@ void TMainform::CallhisButtonClick() {
 void TMainform::HelpButtonClick() { Menu_HelpClick(); }
 
 void TMainform::StkButtonClick() {
-    if (QWidget* w = showPage("TAffixationfrm", kOrigin)) SetMainTitle(w->windowTitle());
+    // The chooser and the USSD window inside it set the title as they show.
+    showPage("TAffixationfrm", kOrigin);
 }
 
 // --- enabling ---------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "app/status_display.h"
 #include "app/windows.h"
 #include "core/base.h"
+#include "services/domain/bl_stk.h"
 #include "core/messages.h"
 #include "core/payloads.h"
 #include "platform/codepage.h"
@@ -123,9 +124,14 @@ LRESULT TMainform::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case UM_STK_DISPLAY_TEXT:
     case UM_STK_MENU_UPDATE:
     case UM_STK_SMS_STATE:
-    case UM_STK_INPUT:
-        forward("TSatMenuDisplayForm", msg, wParam, lParam);
+    case UM_STK_INPUT: {
+        // The library's heap copy: made safe to read (count, terminators),
+        // read by the toolkit window while it handles it, freed here.
+        std::unique_ptr<_VELK_STK_RECORD> record(reinterpret_cast<_VELK_STK_RECORD*>(lParam));
+        StkSanitize(record.get());
+        forward("TSatMenuDisplayForm", msg, wParam, reinterpret_cast<LPARAM>(record.get()));
         return 0;
+    }
 
     case UM_PIN_ENTERED:
         pinEntered(wParam);

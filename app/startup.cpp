@@ -6,6 +6,8 @@
 #include "calls/wiring.h"
 #include "connect/wiring.h"
 #include "phonebook/wiring.h"
+#include "services/wiring_net.h"
+#include "services/ussd_wiring.h"
 #include "sms/wiring.h"
 
 namespace startup {
@@ -28,13 +30,20 @@ std::vector<QWidget*> CreateWindows() {
     // The settings menu, the profile pages, the sound page, the data
     // connection and its log.
     connectwiring::CreateWindows(*main, made);
+    // The network page with its operator dialog, the security page and the
+    // caller-identity page.
+    serviceswiring::CreateNetworkWindows(*main, made);
     // The phonebook, its contact form, view, chooser and progress box.
     phonebookwiring::CreateWindows(*main, made);
     // The SMS main window, the message list and the reader.
     smswiring::CreateWindows(*main, made);
+    // The SIM toolkit window.
+    ussdwiring::CreateToolkitWindow(*main, made);
     // The call records, then the call window.
     callswiring::CreateRecordsWindow(*main, made);
     callswiring::CreateCallWindow(*main, made);
+    // The USSD/STK chooser and the USSD window.
+    ussdwiring::CreateUssdWindows(*main, made);
     return made;
 }
 

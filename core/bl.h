@@ -8,3 +8,6 @@
 #include "sms/domain/bl_sms.h"
 #include "phonebook/domain/bl_pb.h"
 #include "calls/domain/bl_cr.h"
+// --- USSD and SIM toolkit ---
+#include "services/domain/bl_ussd.h"
+#include "services/domain/bl_stk.h"

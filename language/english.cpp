@@ -388,6 +388,7 @@ extern const LanguageText kLanguageTexts[] = {
     {4095, "Save to:"},  // contact form and view: storage choice label
     {4096, "Group"},  // phonebook column: group name
     {4097, "Search name, number or e-mail"},  // phonebook search box hint
+    {5000, "Caller ID"},  // caller-identity page caption and settings menu button
     {5001, "Call duration: "},  // call time label; the duration follows
     {5002, "The number contains an invalid character. Use only digits, +, *, #, P and W."},  // dial: invalid character
     {5003, "Call ended"},  // call state: ended
@@ -403,7 +404,11 @@ extern const LanguageText kLanguageTexts[] = {
     {5013, "No earphone is plugged in. Plug in an earphone to hear the call."},  // no earphone notice
     {5014, "The number cannot be longer than 32 characters."},  // number at its maximum length
     {5015, "Unknown"},  // caller without number
+    {5016, "Caller identity presentation"},  // caller-identity page: choice group
+    {5017, "Show the caller's number on incoming calls"},  // caller identity: on
     {5018, "A call is already in progress."},  // dial while a call exists
+    {5019, "Do not show the caller's number"},  // caller identity: off
+    {5020, "The choice is given to the data card each time it becomes ready."},  // caller-identity page note
     {5021, "Call waiting"},  // call state: waiting call
     {5022, "On hold"},  // call state: held
     {5023, "Conference call"},  // call state and option: conference
@@ -429,6 +434,10 @@ extern const LanguageText kLanguageTexts[] = {
     {5045, "Hold the conference"},  // call option: hold the conference
     {5046, "Hold the conference and answer the waiting call"},  // call option: code 2 in a conference with a waiting call
     {5048, "On hold: "},  // held party label; the party follows
+    {5050, "USSD"},  // USSD/STK chooser and toolkit window: USSD button
+    {5051, "SIM Toolkit"},  // USSD/STK chooser and toolkit window: STK button
+    {5052, "Yes"},  // toolkit yes/no request: first choice
+    {5053, "No"},  // toolkit yes/no request: second choice
     {6001, "h "},  // duration: hours unit
     {6002, "m "},  // duration: minutes unit
     {6003, "s"},  // duration: seconds unit

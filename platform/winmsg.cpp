@@ -51,6 +51,11 @@ struct WinMsgEvent : QEvent {
 struct SendState {
     QSemaphore done;
     LRESULT result = 0;
+    // A sender that gave up (SendWait) before handling began: the handler
+    // must not run, the payload may be gone.
+    std::mutex m;
+    bool started = false;
+    bool abandoned = false;
 };
 
 struct WinSendEvent : QEvent {
@@ -82,6 +87,11 @@ public:
         }
         if (e->type() == kWinSendEventType) {
             auto* m = static_cast<WinSendEvent*>(e);
+            {
+                std::lock_guard<std::mutex> g(m->state->m);
+                if (m->state->abandoned) return true;
+                m->state->started = true;
+            }
             m->state->result = target->WndProc(m->msg, m->wParam, m->lParam);
             return true;
         }
@@ -125,7 +135,9 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) { return SendMessage(hwnd, msg, wParam, lParam, {}); }
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const SendWait& wait) {
     MessageTarget* target = nullptr;
     std::shared_ptr<SendState> state;
     {
@@ -143,8 +155,23 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
     }
     if (target) return target->WndProc(msg, wParam, lParam);
+    if (wait.queued) wait.queued(wait.context);
     // Handled, or dropped with its receiver: either way the event releases us
     // (a dropped one answers 0).
+    if (wait.giveUp) {
+        for (;;) {
+            if (state->done.tryAcquire(1, 20)) return state->result;
+            if (!wait.giveUp(wait.context)) continue;
+            {
+                std::lock_guard<std::mutex> g(state->m);
+                if (!state->started) {
+                    state->abandoned = true;
+                    return 0;
+                }
+            }
+            break;  // the handler runs: wait for it
+        }
+    }
     state->done.acquire();
     return state->result;
 }

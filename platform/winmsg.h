@@ -41,6 +41,17 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // From another thread: waits until the target's thread has handled it; a
 // target destroyed before handling it answers 0 and releases the sender.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// A send from another thread whose sender must not wait forever: `queued`
+// runs once the message waits in the target's queue, and `giveUp` is asked
+// every few milliseconds while it waits there. A message given up before its
+// handling began is dropped unhandled and answers 0; once the handler runs,
+// the sender waits for it to finish (its payload may point into the sender).
+struct SendWait {
+    void (*queued)(void* context) = nullptr;
+    bool (*giveUp)(void* context) = nullptr;
+    void* context = nullptr;
+};
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const SendWait& wait);
 // Frees the heap payload of a posted message that is never handled: its
 // target was destroyed with the message still queued, or the program ended
 // first. A message handled by its target is the target's to free, as always.

@@ -53,7 +53,8 @@ TSetMenuForm::TSetMenuForm(QWidget* parent) : QWidget(parent) {
     };
     const Item items[] = {{&CfgfileButton, "CfgfileButton", 3155}, {&SafecfgButton, "SafecfgButton", 3019},
                           {&NetcfgButton, "NetcfgButton", 3020},   {&MsgcfgButton, "MsgcfgButton", 3021},
-                          {&SoundcfgButton, "SoundcfgButton", 3022}, {&RestorecfgButton, "RestorecfgButton", 3023}};
+                          {&SoundcfgButton, "SoundcfgButton", 3022}, {&SscfgButton, "SscfgButton", 5000},
+                          {&RestorecfgButton, "RestorecfgButton", 3023}};
     int y = 14;
     for (const Item& it : items) {
         *it.button = new TImageButton(this, it.name);
@@ -68,6 +69,7 @@ TSetMenuForm::TSetMenuForm(QWidget* parent) : QWidget(parent) {
     connect(NetcfgButton, &QAbstractButton::clicked, this, [this] { NetcfgButtonClick(); });
     connect(MsgcfgButton, &QAbstractButton::clicked, this, [this] { MsgcfgButtonClick(); });
     connect(SoundcfgButton, &QAbstractButton::clicked, this, [this] { SoundcfgButtonClick(); });
+    connect(SscfgButton, &QAbstractButton::clicked, this, [this] { SscfgButtonClick(); });
     hide();
     windows::Register("TSetMenuForm", this);
 }
@@ -81,19 +83,20 @@ TImageButton* TSetMenuForm::buttonOf(Page page) const {
     case PageNetwork: return NetcfgButton;
     case PageSms: return MsgcfgButton;
     case PageSounds: return SoundcfgButton;
+    case PageServices: return SscfgButton;
     default: return nullptr;
     }
 }
 
 void TSetMenuForm::MarkPageShown(Page page) {
     page_ = page;
-    for (Page p : {PageProfiles, PageSecurity, PageNetwork, PageSms, PageSounds}) buttonOf(p)->setEnabled(p != page);
+    for (Page p : {PageProfiles, PageSecurity, PageNetwork, PageSms, PageSounds, PageServices}) buttonOf(p)->setEnabled(p != page);
 }
 
 void TSetMenuForm::showPage(Page page, const char* windowName) {
     MarkPageShown(page);
     // The pages are siblings in the main panel: only one is shown at a time.
-    for (const char* other : {"TSet_netsub", "TSet_securityform", "TSet_netform", "TSet_msgform", "TSet_soundform"}) {
+    for (const char* other : {"TSet_netsub", "TSet_securityform", "TSet_netform", "TSet_msgform", "TSet_soundform", "TSet_SS"}) {
         if (QWidget* w = windows::Find(other); w && std::string(other) != windowName) w->hide();
     }
     if (QWidget* w = windows::Find(windowName)) {
@@ -129,6 +132,8 @@ void TSetMenuForm::MsgcfgButtonClick() {
 }
 
 void TSetMenuForm::SoundcfgButtonClick() { showPage(PageSounds, "TSet_soundform"); }
+
+void TSetMenuForm::SscfgButtonClick() { showPage(PageServices, "TSet_SS"); }
 
 void TSetMenuForm::OpenFromToolbar() {
     hide();

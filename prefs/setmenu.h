@@ -14,7 +14,10 @@ class TImageButton;
 class TSetMenuForm : public QWidget, public DeviceStateListener {
     Q_OBJECT
 public:
-    enum Page : std::uint8_t { PageNone = 0, PageProfiles = 1, PageSecurity = 2, PageNetwork = 3, PageSms = 4, PageSounds = 5 };
+    enum Page : std::uint8_t {
+        PageNone = 0, PageProfiles = 1, PageSecurity = 2, PageNetwork = 3, PageSms = 4, PageSounds = 5,
+        PageServices = 6,  // caller identity
+    };
 
     explicit TSetMenuForm(QWidget* parent);
     ~TSetMenuForm() override;
@@ -30,6 +33,7 @@ public:
     void NetcfgButtonClick();
     void MsgcfgButtonClick();
     void SoundcfgButtonClick();
+    void SscfgButtonClick();
     // The toolbar's settings button: the menu with the profile list.
     void OpenFromToolbar();
 
@@ -51,6 +55,7 @@ public:
     TImageButton* NetcfgButton;
     TImageButton* MsgcfgButton;
     TImageButton* SoundcfgButton;
+    TImageButton* SscfgButton;
     TImageButton* RestorecfgButton;
 
 protected:

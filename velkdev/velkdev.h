@@ -157,3 +157,7 @@ VELK_API VELK_RESULT Velk_SetSmsConfig(_VELK_SMS_CONFIG config);
 #include "velkdev/velkdev_pb.h"        // contacts and groups
 #include "velkdev/velkdev_cr.h"        // call entries (call records and the connection log)
 #include "velkdev/velkdev_voice.h"     // voice calls, DTMF and volumes
+#include "velkdev/velkdev_net.h"       // network selection and caller identity
+// --- USSD and SIM toolkit ---
+#include "velkdev/velkdev_ussd.h"      // USSD requests and answers
+#include "velkdev/velkdev_stk.h"       // the SIM toolkit

@@ -115,6 +115,29 @@ bool Events::postMessage(int delayMs, UINT msg, WPARAM wParam, LPARAM lParam) {
     });
 }
 
+LRESULT Events::sendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const HWND w = appWindow();
+    if (!w) return 0;
+    SendWait wait;
+    wait.queued = [](void*) {
+        Queue& q = queue();
+        std::lock_guard<std::mutex> g(q.m);
+        if (std::this_thread::get_id() != q.threadId) return;
+        q.foregroundRunning = false;
+        q.cv.notify_all();
+    };
+    wait.giveUp = [](void*) {
+        Queue& q = queue();
+        std::lock_guard<std::mutex> g(q.m);
+        return !q.running;
+    };
+    const LRESULT r = SendMessage(w, msg, wParam, lParam, wait);
+    Queue& q = queue();
+    std::lock_guard<std::mutex> g(q.m);
+    if (std::this_thread::get_id() == q.threadId) q.foregroundRunning = true;
+    return r;
+}
+
 bool Events::onLibraryThread() const {
     Queue& q = queue();
     std::lock_guard<std::mutex> g(q.m);

@@ -33,6 +33,12 @@ public:
     bool postBackground(int delayMs, std::function<void()> task);
     // Posts msg to the registered window after delayMs; dropped when no window is registered.
     bool postMessage(int delayMs, UINT msg, WPARAM wParam, LPARAM lParam);
+    // Sends msg to the registered window and waits for its answer (0 when no
+    // window is registered). Called from a task on the library thread, whose
+    // data the message may point to. While the window has not taken it,
+    // flush() does not wait for it (the interface thread that flushes is the
+    // one that must handle it) and stop() makes it give up unhandled.
+    LRESULT sendMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     // True on the library thread itself.
     bool onLibraryThread() const;
     // The delay a task would really get (0 in instant timing).

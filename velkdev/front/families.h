@@ -145,4 +145,50 @@ public:
     virtual VELK_RESULT SetMicrophoneVol(std::uint8_t level) = 0;
 };
 
+// --- Network selection and supplementary services -----------------------------
+// Selection mode, band, operator search and manual choice. GetOperaterList
+// and SetOperator take seconds, as a real card's do; the front keeps them off
+// the library thread. Pointers are not null; list has room for *count records.
+class NetworkFamily {
+public:
+    virtual ~NetworkFamily() = default;
+    virtual VELK_RESULT GetNetworkSelectMode(std::uint8_t* mode) = 0;
+    virtual VELK_RESULT SetNetworkSelectMode(std::uint8_t mode) = 0;
+    virtual VELK_RESULT SetBand(std::uint8_t band) = 0;
+    virtual VELK_RESULT GetBandSelectMode(std::uint8_t* band) = 0;
+    virtual VELK_RESULT GetOperaterList(_VELK_OPERATOR_RECORD* list, std::uint32_t* count) = 0;
+    virtual VELK_RESULT SetOperator(const _VELK_OPERATOR_CHOICE& choice) = 0;
+};
+
+// The supplementary services the program sets: caller identity presentation.
+class ServiceFamily {
+public:
+    virtual ~ServiceFamily() = default;
+    virtual VELK_RESULT CallerModeSetCmd(std::uint8_t mode) = 0;
+};
+
+// --- USSD and SIM toolkit ------------------------------------------------
+
+// USSD: requests and replies to the network, the end of a dialogue. Answers
+// come later as message 3125 (front/service_events.h). The text is checked.
+class UssdFamily {
+public:
+    virtual ~UssdFamily() = default;
+    virtual VELK_RESULT SendUssdRequest(const char* text, std::uint32_t length) = 0;
+    virtual VELK_RESULT SendUssdCancel() = 0;
+};
+
+// The SIM toolkit: the user's side of the toolkit dialogue. The SIM's
+// requests come later as messages 3225..3231 (front/service_events.h).
+class StkFamily {
+public:
+    virtual ~StkFamily() = default;
+    virtual VELK_RESULT SetStkMainMenu() = 0;
+    virtual VELK_RESULT SetStkMenuBack(std::uint8_t back) = 0;
+    virtual VELK_RESULT SelectStkMainMenu(std::uint32_t id) = 0;
+    virtual VELK_RESULT SelectStkSubMenu(std::uint32_t id) = 0;
+    virtual VELK_RESULT StkInputText(std::uint8_t kind, const char* text) = 0;
+    virtual VELK_RESULT StkConfirmDisplayText() = 0;
+};
+
 }  // namespace velk

@@ -12,9 +12,11 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "velkdev/front/events.h"
+#include "velkdev/front/failures.h"
 #include "velkdev/front/running.h"
 #include "velkdev/pc/pc_stores.h"
 #include "velkdev/pc/pcdb.h"
+#include "velkdev/pc/pcfile.h"
 #include "velkdev/velkdev.h"
 
 namespace velk {
@@ -193,15 +195,20 @@ VELK_API VELK_RESULT Velk_GetFieldSizes(_VELK_FIELD_SIZES* sizes) {
 // Backup and restore of the computer store.
 VELK_API VELK_RESULT Velk_BackUpDBToFile(const char* path) {
     if (!g_backend.load()) return VELK_E_NOT_STARTED;
+    if (VELK_RESULT f = velk::injectedFailure("Velk_BackUpDBToFile")) return f;
     if (!path || !*path) return VELK_E_BAD_ARGUMENT;
     const QString target = paths::NativePath(QString::fromLocal8Bit(path));
-    // Copying the store over itself would destroy it.
-    if (QFileInfo(target).absoluteFilePath() == QFileInfo(velk::dbPath()).absoluteFilePath()) return VELK_OK;
+    // Copying the store over itself would destroy it, whatever the spelling
+    // (a link, "..", a folder named twice) that leads there.
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(velk::dbPath()).absoluteFilePath() ||
+        pcdb::file::sameFile(target, velk::dbPath()))
+        return VELK_OK;
     return pcdb::backupTo(target);
 }
 
 VELK_API VELK_RESULT Velk_LoadDBFromFile(const char* path) {
     if (!g_backend.load()) return VELK_E_NOT_STARTED;
+    if (VELK_RESULT f = velk::injectedFailure("Velk_LoadDBFromFile")) return f;
     if (!path || !*path) return VELK_E_BAD_ARGUMENT;
     const QString source = paths::NativePath(QString::fromLocal8Bit(path));
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(velk::dbPath()).absoluteFilePath()) return VELK_OK;

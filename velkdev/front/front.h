@@ -31,6 +31,11 @@ public:
     virtual ContactFamily* contacts() { return nullptr; }
     virtual CallEntryFamily* callEntries() { return nullptr; }
     virtual VoiceFamily* voice() { return nullptr; }
+    virtual NetworkFamily* network() { return nullptr; }
+    virtual ServiceFamily* services() { return nullptr; }
+    // --- USSD and SIM toolkit ---
+    virtual UssdFamily* ussd() { return nullptr; }
+    virtual StkFamily* stk() { return nullptr; }
 };
 
 // The backend named by LINKORA_DEVICE, else by the first line of

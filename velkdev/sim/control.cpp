@@ -1,5 +1,6 @@
 #include "velkdev/sim/control.h"
 #include "velkdev/sim/control_sms.h"
+#include "velkdev/sim/control_network.h"
 
 #include "velkdev/sim/card_model.h"
 #include "velkdev/front/events.h"
@@ -51,6 +52,7 @@ void ResetScenario() {
     velk::events().hold(false);
     ClearSendRules();
     ClearSentMessages();
+    ResetNetwork();
 }
 
 void SetCardPresentAtStart(bool present) {

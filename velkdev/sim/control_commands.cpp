@@ -138,13 +138,18 @@ std::string CommandUsage() {
            "  capacity sim|card N\n"
            "  network deliver|refuse|undeliverable NUMBER\n"
            "  sent\n"
-           "  ring [NUMBER] | release [ID] | stop-ringing | answer-elsewhere\n";
+           "  ring [NUMBER] | release [ID] | stop-ringing | answer-elsewhere\n"
+           "  network-list | network-add NUMERIC NAME home|partner|forbidden|unknown [3G,2G] [0|1|both]\n"
+           "  network-remove NUMERIC | network-reset | network-search-time MS | caller-id\n" +
+           ServiceCommandUsage();
 }
 
 CommandReply RunCommand(const Words& w) {
     if (w.empty()) return refused(CommandUsage());
     const std::string& c = w[0];
+    if (CommandReply r; RunServiceCommand(w, &r)) return r;
     if (c == "deliver") return deliver(w);
+    if (c.rfind("network-", 0) == 0 || c == "caller-id") return NetworkCommand(w);
     if (c == "ring" || c == "release" || c == "stop-ringing" || c == "answer-elsewhere") return voice(w);
     if (c == "remove" && w.size() == 1) {
         RemoveCard();

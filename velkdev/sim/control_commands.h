@@ -10,6 +10,8 @@
 //   capacity sim|card N             how many messages a card store holds
 //   network deliver|refuse|undeliverable NUMBER   what sending to NUMBER does
 //   sent                            how many messages the network has taken
+//   ussd ... | stk ...              the USSD network and the SIM toolkit
+//                                   (control_commands_services.cpp)
 #pragma once
 
 #include <string>
@@ -28,5 +30,12 @@ struct CommandReply {
 VELK_SIM_API CommandReply RunCommand(const std::vector<std::string>& words);
 // The usage text listing the commands.
 VELK_SIM_API std::string CommandUsage();
+// The USSD and toolkit commands: false when the words are none of them.
+bool RunServiceCommand(const std::vector<std::string>& words, CommandReply* reply);
+std::string ServiceCommandUsage();
+
+// The simulated network's commands (network-list, network-add, network-remove,
+// network-reset, network-search-time, caller-id); control_commands_network.cpp.
+CommandReply NetworkCommand(const std::vector<std::string>& words);
 
 }  // namespace velk_sim

@@ -11,6 +11,10 @@ velk::SendFamily& sendFamily();
 velk::ContactFamily& contactFamily();
 velk::CallEntryFamily& callEntryFamily();
 velk::VoiceFamily& voiceFamily();
+velk::NetworkFamily& networkFamily();
+velk::ServiceFamily& serviceFamily();
+velk::UssdFamily& ussdFamily();
+velk::StkFamily& stkFamily();
 // Velk_ATDAbort: ends the outgoing call being set up; false when none.
 bool abortOutgoingCall();
 

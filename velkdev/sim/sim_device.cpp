@@ -49,6 +49,10 @@ public:
     velk::ContactFamily* contacts() override { return &contactFamily(); }
     velk::CallEntryFamily* callEntries() override { return &callEntryFamily(); }
     velk::VoiceFamily* voice() override { return &voiceFamily(); }
+    velk::NetworkFamily* network() override { return &networkFamily(); }
+    velk::ServiceFamily* services() override { return &serviceFamily(); }
+    velk::UssdFamily* ussd() override { return &ussdFamily(); }
+    velk::StkFamily* stk() override { return &stkFamily(); }
 
     VELK_RESULT Start() override {
         Guard g(card().lock());
