@@ -85,6 +85,13 @@ const char* StandardErrorText(std::uint32_t code) {
     return nullptr;
 }
 
+std::uint32_t Service::GetErrorString(std::uint32_t code, std::string* text) {
+    const char* known = StandardErrorText(code);
+    if (!known) return ERR_NO_TEXT;
+    *text = known;
+    return OK;
+}
+
 std::string CardModemName() {
     const QString service = QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\QELusbmdm6k\\Enum");
     const auto count = registry::GetDword(service, QStringLiteral("Count"));

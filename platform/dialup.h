@@ -162,9 +162,20 @@ public:
     virtual std::uint32_t EnumConnections(std::vector<Connection>* connections) = 0;
     // Sets event once the connection has gone (at once if it has already).
     virtual std::uint32_t ConnectionNotification(HCONN handle, std::shared_ptr<Event> event) = 0;
-    // 0 and the text, or ERR_NO_TEXT.
-    virtual std::uint32_t GetErrorString(std::uint32_t code, std::string* text) = 0;
+    // 0 and the text, or ERR_NO_TEXT. The shared texts unless a service
+    // knows better.
+    virtual std::uint32_t GetErrorString(std::uint32_t code, std::string* text);
 };
+
+// Runs fn on the connection of handle under the service's lock; a handle the
+// service no longer knows gives ERR_INVALID_HANDLE.
+template <typename Conns, typename Fn>
+std::uint32_t WithConnection(std::mutex& m, Conns& conns, HCONN handle, Fn fn) {
+    std::lock_guard g(m);
+    auto it = conns.find(handle);
+    if (it == conns.end()) return ERR_INVALID_HANDLE;
+    return fn(*it->second);
+}
 
 // The service in use: the simulated one unless another was set.
 Service& Current();

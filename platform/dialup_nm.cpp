@@ -123,8 +123,28 @@ State& st() {
     return s;
 }
 
-// Connects to the bus and sets up the thread, the signals and the agent once.
+// Tells NetworkManager that Linkora answers for its connections' secrets.
+void registerAgent(const QDBusConnection& b) {
+    QDBusMessage reg = QDBusMessage::createMethodCall(kNm, kAgentManagerPath, kAgentManagerIf, QStringLiteral("Register"));
+    reg << QStringLiteral("org.linkora.dialup");
+    b.call(reg, QDBus::Block, kCallMs);
+}
+
+QDBusConnection setUp();
+
+// The bus connection; set up on first use.
 QDBusConnection bus() {
+    {
+        std::lock_guard g(st().m);
+        if (st().started) return st().bus;
+    }
+    const QDBusConnection b = setUp();
+    registerAgent(b);
+    return b;
+}
+
+// Sets up the thread, the signals and the agent once.
+QDBusConnection setUp() {
     State& s = st();
     std::lock_guard g(s.m);
     if (s.started) return s.bus;
@@ -151,13 +171,12 @@ QDBusConnection bus() {
                   SLOT(onDeviceState(uint, uint, uint, QDBusMessage)));
     s.bus.connect(kNm, QString(), kProps, QStringLiteral("PropertiesChanged"), s.link,
                   SLOT(onProperties(QString, QVariantMap, QStringList, QDBusMessage)));
-    s.watcher = new QDBusServiceWatcher(kNm, s.bus, QDBusServiceWatcher::WatchForUnregistration);
+    s.watcher = new QDBusServiceWatcher(kNm, s.bus, QDBusServiceWatcher::WatchForOwnerChange);
     s.watcher->moveToThread(s.thread);
     QObject::connect(s.watcher, &QDBusServiceWatcher::serviceUnregistered, s.link, &Link::onServiceGone);
+    // A restarted NetworkManager has forgotten the agent.
+    QObject::connect(s.watcher, &QDBusServiceWatcher::serviceRegistered, s.link, [] { registerAgent(st().bus); });
     s.bus.registerObject(kAgentPath, s.agent, QDBusConnection::ExportAllSlots);
-    QDBusMessage reg = QDBusMessage::createMethodCall(kNm, kAgentManagerPath, kAgentManagerIf, QStringLiteral("Register"));
-    reg << QStringLiteral("org.linkora.dialup");
-    s.bus.call(reg, QDBus::Block, kCallMs);
     return s.bus;
 }
 
@@ -448,31 +467,27 @@ public:
     }
 
     std::uint32_t GetConnectStatus(HCONN handle, ConnStatus* status) override {
-        std::lock_guard g(st().m);
-        auto it = st().conns.find(handle);
-        if (it == st().conns.end()) return ERR_INVALID_HANDLE;
-        const Conn& c = *it->second;
-        status->state = c.tracker.Connected() ? CS_Connected : c.tracker.Step();
-        status->error = c.tracker.Error();
-        status->deviceType = "modem";
-        status->deviceName = c.deviceName;
-        return OK;
+        return WithConnection(st().m, st().conns, handle, [&](const Conn& c) {
+            status->state = c.tracker.Connected() ? CS_Connected : c.tracker.Step();
+            status->error = c.tracker.Error();
+            status->deviceType = "modem";
+            status->deviceName = c.deviceName;
+            return OK;
+        });
     }
 
     std::uint32_t GetConnectionStatistics(HCONN handle, Stats* stats) override {
-        std::lock_guard g(st().m);
-        auto it = st().conns.find(handle);
-        if (it == st().conns.end()) return ERR_INVALID_HANDLE;
-        *stats = it->second->tracker.Connected() ? it->second->counters.Read() : Stats{};
-        return OK;
+        return WithConnection(st().m, st().conns, handle, [&](const Conn& c) {
+            *stats = c.tracker.Connected() ? c.counters.Read() : Stats{};
+            return OK;
+        });
     }
 
     std::uint32_t ClearConnectionStatistics(HCONN handle) override {
-        std::lock_guard g(st().m);
-        auto it = st().conns.find(handle);
-        if (it == st().conns.end()) return ERR_INVALID_HANDLE;
-        it->second->counters.Clear();
-        return OK;
+        return WithConnection(st().m, st().conns, handle, [](Conn& c) {
+            c.counters.Clear();
+            return OK;
+        });
     }
 
     std::uint32_t HangUp(HCONN handle) override {
@@ -540,18 +555,10 @@ public:
     }
 
     std::uint32_t ConnectionNotification(HCONN handle, std::shared_ptr<Event> event) override {
-        std::lock_guard g(st().m);
-        auto it = st().conns.find(handle);
-        if (it == st().conns.end()) return ERR_INVALID_HANDLE;
-        it->second->watchers.push_back(std::move(event));
-        return OK;
-    }
-
-    std::uint32_t GetErrorString(std::uint32_t code, std::string* text) override {
-        const char* known = StandardErrorText(code);
-        if (!known) return ERR_NO_TEXT;
-        *text = known;
-        return OK;
+        return WithConnection(st().m, st().conns, handle, [&](Conn& c) {
+            c.watchers.push_back(std::move(event));
+            return OK;
+        });
     }
 
 private:

@@ -266,36 +266,35 @@ public:
     }
 
     std::uint32_t GetConnectStatus(HCONN handle, ConnStatus* status) override {
-        std::lock_guard g(st().m);
-        auto it = st().conns.find(handle);
-        if (it == st().conns.end()) return ERR_INVALID_HANDLE;
-        const Conn& c = *it->second;
-        if (!c.ours && !alive(c.pid)) return ERR_INVALID_HANDLE;
-        status->state = c.step;
-        status->error = c.error;
-        status->deviceType = "modem";
-        status->deviceName = c.deviceName;
-        return OK;
+        return WithConnection(st().m, st().conns, handle, [&](const Conn& c) {
+            if (!c.ours && !alive(c.pid)) return ERR_INVALID_HANDLE;
+            status->state = c.step;
+            status->error = c.error;
+            status->deviceType = "modem";
+            status->deviceName = c.deviceName;
+            return OK;
+        });
     }
 
     std::uint32_t GetConnectionStatistics(HCONN handle, Stats* stats) override {
-        std::lock_guard g(st().m);
-        auto it = st().conns.find(handle);
-        if (it == st().conns.end()) return ERR_INVALID_HANDLE;
-        Conn& c = *it->second;
-        *stats = Stats{};
-        if (!c.connected || c.interface.empty()) return OK;
-        c.counters.Update(counter(st().sys, c.interface, "tx_bytes"), counter(st().sys, c.interface, "rx_bytes"));
-        *stats = c.counters.Read();
-        return OK;
+        const QString sys = [] {
+            std::lock_guard g(st().m);
+            return st().sys;
+        }();
+        return WithConnection(st().m, st().conns, handle, [&](Conn& c) {
+            *stats = Stats{};
+            if (!c.connected || c.interface.empty()) return OK;
+            c.counters.Update(counter(sys, c.interface, "tx_bytes"), counter(sys, c.interface, "rx_bytes"));
+            *stats = c.counters.Read();
+            return OK;
+        });
     }
 
     std::uint32_t ClearConnectionStatistics(HCONN handle) override {
-        std::lock_guard g(st().m);
-        auto it = st().conns.find(handle);
-        if (it == st().conns.end()) return ERR_INVALID_HANDLE;
-        it->second->counters.Clear();
-        return OK;
+        return WithConnection(st().m, st().conns, handle, [](Conn& c) {
+            c.counters.Clear();
+            return OK;
+        });
     }
 
     std::uint32_t HangUp(HCONN handle) override {
@@ -354,18 +353,10 @@ public:
     }
 
     std::uint32_t ConnectionNotification(HCONN handle, std::shared_ptr<Event> event) override {
-        std::lock_guard g(st().m);
-        auto it = st().conns.find(handle);
-        if (it == st().conns.end()) return ERR_INVALID_HANDLE;
-        it->second->watchers.push_back(std::move(event));
-        return OK;
-    }
-
-    std::uint32_t GetErrorString(std::uint32_t code, std::string* text) override {
-        const char* known = StandardErrorText(code);
-        if (!known) return ERR_NO_TEXT;
-        *text = known;
-        return OK;
+        return WithConnection(st().m, st().conns, handle, [&](Conn& c) {
+            c.watchers.push_back(std::move(event));
+            return OK;
+        });
     }
 };
 

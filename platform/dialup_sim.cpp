@@ -462,13 +462,6 @@ public:
         it->second->watchers.push_back(std::move(event));
         return OK;
     }
-
-    std::uint32_t GetErrorString(std::uint32_t code, std::string* text) override {
-        const char* known = StandardErrorText(code);
-        if (!known) return ERR_NO_TEXT;
-        *text = known;
-        return OK;
-    }
 };
 
 }  // namespace
