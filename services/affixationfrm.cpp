@@ -21,7 +21,15 @@ void Place(QWidget* page, TImageButton* ussd, TImageButton* stk) {
     stk->setText(GetString(5051));
     ussd->setGeometry(12, 16, kColumnWidth - 24, 34);
     stk->setGeometry(12, 58, kColumnWidth - 24, 34);
-    for (TImageButton* b : {ussd, stk}) b->setParent(page);
+    for (TImageButton* b : {ussd, stk}) {
+        b->setParent(page);
+        b->setCheckable(true);
+    }
+}
+
+void Mark(TImageButton* ussd, TImageButton* stk, bool ussdShown) {
+    ussd->setChecked(ussdShown);
+    stk->setChecked(!ussdShown);
 }
 
 void PaintColumn(QWidget* page) {
@@ -68,6 +76,7 @@ void TAffixationfrm::ussdBTNClick() {
     ussd->move(0, 0);
     ussd->hide();
     ussd->show();
+    servicebuttons::Mark(ussdBTN, stkBTN, true);
 }
 
 void TAffixationfrm::stkBTNClick() {

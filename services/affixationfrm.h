@@ -30,6 +30,8 @@ namespace servicebuttons {
 inline constexpr int kColumnWidth = 130;
 // Places a USSD and an STK button in the column of page.
 void Place(QWidget* page, TImageButton* ussd, TImageButton* stk);
+// Marks the button of the window on show (checked) and unmarks the other.
+void Mark(TImageButton* ussd, TImageButton* stk, bool ussdShown);
 // Paints the column's background and its border.
 void PaintColumn(QWidget* page);
 }  // namespace servicebuttons

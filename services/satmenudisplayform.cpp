@@ -87,6 +87,7 @@ void TSatMenuDisplayForm::paintEvent(QPaintEvent*) { servicebuttons::PaintColumn
 
 void TSatMenuDisplayForm::showEvent(QShowEvent*) {
     if (auto* m = windows::Get<TMainform>("TMainform")) m->SetMainTitle(windowTitle());
+    servicebuttons::Mark(buttonUssdBTN, buttonStkBTN, false);
 }
 
 LRESULT TSatMenuDisplayForm::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {

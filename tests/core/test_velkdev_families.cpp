@@ -180,6 +180,18 @@ TEST_F(DeviceOnly, TheDeviceFamilyStillAnswers) {
     EXPECT_EQ(sizes.storage, 1);
 }
 
+TEST_F(DeviceOnly, UssdAndToolkitCallsAnswerNotSupported) {
+    EXPECT_EQ(Velk_SendUssdRequest("*100#", 5), VELK_E_UNSUPPORTED);
+    EXPECT_EQ(Velk_SendUssdCancel(), VELK_E_UNSUPPORTED);
+    EXPECT_EQ(Velk_SetStkMainMenu(), VELK_E_UNSUPPORTED);
+    EXPECT_EQ(Velk_SetStkMenuBack(1), VELK_E_UNSUPPORTED);
+    EXPECT_EQ(Velk_SelectStkMainMenu(1), VELK_E_UNSUPPORTED);
+    EXPECT_EQ(Velk_SelectStkSubMenu(1), VELK_E_UNSUPPORTED);
+    EXPECT_EQ(Velk_StkInputText(0, "a"), VELK_E_UNSUPPORTED);
+    EXPECT_EQ(Velk_StkConfirmDisplayText(), VELK_E_UNSUPPORTED);
+}
+
+
 // A backend without even the device family: the library starts (the computer
 // store needs no card) and every device call answers not-supported.
 class NoFamilies final : public velk::Backend {

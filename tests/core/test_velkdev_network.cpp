@@ -86,6 +86,11 @@ TEST_F(VelkdevNetwork, TheSearchFillsTheRoomGivenAndCountsEveryRow) {
     rows = Search(3, &count);
     EXPECT_EQ(count, 7u) << "every row found is counted";
     EXPECT_EQ(velk_sim::GetNetwork().searches, 2);
+    // The search mode 4 begins is the one the next read waits for: no second search.
+    ASSERT_EQ(Velk_SetNetworkSelectMode(VELK_SELECT_SEARCH), 0);
+    Settle();
+    Search(100, &count);
+    EXPECT_EQ(velk_sim::GetNetwork().searches, 3);
 
     _VELK_OPERATOR_RECORD* none = nullptr;
     std::uint32_t n = 5;

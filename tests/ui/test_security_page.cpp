@@ -276,7 +276,9 @@ TEST_F(SecurityPage, BackupNamesAndTheDatabaseGuard) {
         // An existing target is asked about first (3124, answered "replace").
         ASSERT_FALSE(boxes_.empty()) << c.chosen;
         EXPECT_EQ(boxes_.back().text, Text(3114)) << c.chosen;
-        if (c.written) EXPECT_TRUE(QFileInfo::exists(FilePath(QString::fromLatin1(c.written)))) << c.chosen;
+        if (c.written) {
+            EXPECT_TRUE(QFileInfo::exists(FilePath(QString::fromLatin1(c.written)))) << c.chosen;
+        }
         QFile f(FilePath(QStringLiteral("db.dat")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), store) << c.chosen << ": the store is untouched";

@@ -8,14 +8,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/startup.h"
 #include "core/bl.h"
 #include "platform/codepage.h"
 #include "services/affixationfrm.h"
 #include "services/getinput.h"
 #include "services/satmenudisplayform.h"
-#include "services/ussd_wiring.h"
-#include "tests/ui/test_mainform_fixture.h"
+#include "tests/ui/test_services_fixture.h"
 #include "velkdev/sim/control_stk.h"
 #include "widgets/imagebutton.h"
 
@@ -23,23 +21,17 @@ namespace {
 
 using Actions = std::vector<std::string>;
 
-class StkWindow : public MainformTest {
+class StkWindow : public ServicesTest {
 protected:
     void SetUp() override {
-        MainformTest::SetUp();
-        Create();
-        form_->show();
-        ussdwiring::CreateToolkitWindow(*form_, windows_);
-        ussdwiring::CreateUssdWindows(*form_, windows_);
-        Pump();
-        ASSERT_EQ(form_->GetDeviceState(), 12);
+        ServicesTest::SetUp();
+        if (HasFatalFailure()) return;
         stk_ = windows::Get<TSatMenuDisplayForm>("TSatMenuDisplayForm");
         ASSERT_NE(stk_, nullptr);
     }
     void TearDown() override {
         TgetInput::RunHook = {};
-        startup::DestroyWindows(windows_);
-        MainformTest::TearDown();
+        ServicesTest::TearDown();
     }
     // Opens the toolkit from the chooser, as a user would.
     void Open() {
@@ -66,7 +58,6 @@ protected:
         }
     }
 
-    std::vector<QWidget*> windows_;
     TSatMenuDisplayForm* stk_ = nullptr;
 };
 

@@ -5,28 +5,23 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "app/startup.h"
 #include "core/bl.h"
 #include "platform/codepage.h"
 #include "services/affixationfrm.h"
-#include "services/ussd_wiring.h"
+#include "services/set_netform.h"
+#include "services/wiring_net.h"
 #include "services/ussdfrm.h"
-#include "tests/ui/test_mainform_fixture.h"
+#include "tests/ui/test_services_fixture.h"
 #include "velkdev/sim/control_ussd.h"
 #include "widgets/imagebutton.h"
 
 namespace {
 
-class UssdWindow : public MainformTest {
+class UssdWindow : public ServicesTest {
 protected:
     void SetUp() override {
-        MainformTest::SetUp();
-        Create();
-        form_->show();
-        ussdwiring::CreateToolkitWindow(*form_, windows_);
-        ussdwiring::CreateUssdWindows(*form_, windows_);
-        Pump();
-        ASSERT_EQ(form_->GetDeviceState(), 12);
+        ServicesTest::SetUp();
+        if (HasFatalFailure()) return;
         ussd_ = windows::Get<Tussdfrm>("Tussdfrm");
         ASSERT_NE(ussd_, nullptr);
         form_->StkButtonClick();
@@ -34,8 +29,7 @@ protected:
     }
     void TearDown() override {
         velk_sim::UssdSetSilent(false);
-        startup::DestroyWindows(windows_);
-        MainformTest::TearDown();
+        ServicesTest::TearDown();
     }
     void Send(const QString& s) {
         ussd_->USSDStr->setText(s);
@@ -51,7 +45,6 @@ protected:
         return {ussd_->btnSend->isEnabled(), ussd_->btnCancel->isEnabled(), ussd_->USSDStr->isEnabled()};
     }
 
-    std::vector<QWidget*> windows_;
     Tussdfrm* ussd_ = nullptr;
 };
 
@@ -145,12 +138,18 @@ TEST_F(UssdWindow, MenuDialogueEndToEnd) {
 }
 
 TEST_F(UssdWindow, LeavingStateTwelveEndsTheDialogueAndItsLock) {
+    serviceswiring::CreateNetworkWindows(*form_, windows_);
+    auto* network = windows::Get<TSet_netform>("TSet_netform");
+    ASSERT_NE(network, nullptr);
     Send(QStringLiteral("*123#"));
     ASSERT_TRUE(BL_UssdIsBusy());
+    EXPECT_TRUE(network->UssdBusy());
     velk_sim::SetCoverage(false);
     Pump();
     PostState(7);
     EXPECT_FALSE(BL_UssdIsBusy());
+    // The network page is told the dialogue ended: its choices are not kept locked.
+    EXPECT_FALSE(network->UssdBusy());
     EXPECT_EQ(BL_UssdGetState(), USSD_UNAVAILABLE);
     EXPECT_FALSE(ussd_->USSDTimer->Enabled());
     // Back to ready: the window is ready for a new request.

@@ -23,6 +23,7 @@ struct NetworkModel {
     std::string current;            // numeric identity the card is on (chosen or selected)
     std::string currentTech;        // "0" or "2"
     bool searching = false;
+    bool fresh = false;             // a finished search whose rows were not read yet
     std::uint64_t searchGen = 0;
     int searches = 0;
     std::vector<_VELK_OPERATOR_RECORD> found;  // rows of the last finished search

@@ -148,6 +148,7 @@ void startSearch() {
                 if (heard(o))
                     for (const std::string& tech : o.techs) n.found.push_back(row(o, tech));
         n.searching = false;
+        n.fresh = true;
         changed().notify_all();
     });
 }
@@ -208,9 +209,11 @@ public:
         std::unique_lock<std::recursive_mutex> g(card().lock());
         if (VELK_RESULT r = card().require(Need::Online)) return r;
         NetworkModel& n = network();
-        if (!n.searching) startSearch();
+        // The search begun with mode 4 serves this read; otherwise one starts now.
+        if (!n.searching && !n.fresh) startSearch();
         const std::uint64_t gen = n.searchGen;
         if (!waitUntil(g, n.searchMs, [&] { return !n.searching || n.searchGen != gen; })) return VELK_E_FAILED;
+        n.fresh = false;
         const std::uint32_t room = *count;
         const auto rows = static_cast<std::uint32_t>(n.found.size());
         std::copy_n(n.found.begin(), std::min(room, rows), list);
