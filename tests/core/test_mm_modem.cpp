@@ -1,18 +1,23 @@
 // The library through the ModemManager backend, against the real
 // ModemManager driving linkora-atsim on a private bus: what the program does
 // through Velk_ calls, checked on the simulator's side.
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/winmsg.h"
-#include "tests/fixture/core_mm_daemons.h"
+#include "velkdev/pdu/sms_pdu.h"
+#include "tests/fixture/mm_session.h"
 #include "velkdev/velkdev.h"
 
 namespace {
@@ -66,11 +71,22 @@ void onCall(const char* number) {
 
 class RecordingWindow : public MessageTarget {
 public:
-    LRESULT WndProc(UINT msg, WPARAM w, LPARAM) override {
+    LRESULT WndProc(UINT msg, WPARAM w, LPARAM l) override {
         std::lock_guard<std::mutex> g(m);
         messages.push_back({msg, w});
+        // The USSD answer lives only while the window handles it.
+        if (msg == VELK_MSG_USSD_RESPONSE && l) ussd.push_back(*reinterpret_cast<const _VELK_USSD_RESPONSE*>(l));
         return 0;
     }
+    std::size_t ussdCount() {
+        std::lock_guard<std::mutex> g(m);
+        return ussd.size();
+    }
+    _VELK_USSD_RESPONSE lastUssd() {
+        std::lock_guard<std::mutex> g(m);
+        return ussd.back();
+    }
+    std::vector<_VELK_USSD_RESPONSE> ussd;
     bool got(UINT msg, WPARAM w) {
         std::lock_guard<std::mutex> g(m);
         return std::find(messages.begin(), messages.end(), std::make_pair(msg, w)) != messages.end();
@@ -79,18 +95,75 @@ public:
     std::vector<std::pair<UINT, WPARAM>> messages;
 };
 
-using mmtest::WaitFor;
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) { return MmSession::WaitFor(done, timeoutMs); }
+
+// ModemManager's debug log (every AT exchange): where the bus shows nothing
+// yet, it tells what ModemManager did with the card. Kept in a file of our
+// own unless LINKORA_MM_LOG names one; set before the session starts.
+QTemporaryDir& logDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool kLogged = [] {
+    if (qEnvironmentVariableIsEmpty("LINKORA_MM_LOG"))
+        qputenv("LINKORA_MM_LOG", logDir().filePath(QStringLiteral("mm.log")).toLocal8Bit());
+    return true;
+}();
+
+bool logContains(const std::string& text) {
+    QFile log(qEnvironmentVariable("LINKORA_MM_LOG"));
+    return log.open(QIODevice::ReadOnly) && log.readAll().contains(QByteArray::fromStdString(text));
+}
+
+// One card for every test here, handed to ModemManager at first use; the
+// tests leave it as they found it (no PIN check, PIN 1234).
+struct Card {
+    MmSession* session = nullptr;
+    std::optional<MmSession::Modem> modem;
+    QString why;
+};
+Card& card() {
+    static Card c = [] {
+        Card c;
+        c.session = MmSession::Shared(&c.why);
+        if (c.session) {
+            c.modem = c.session->AddModem({}, &c.why);
+            if (!c.modem) c.session = nullptr;
+        }
+        return c;
+    }();
+    return c;
+}
+
+// The simulator's answers, as the tests read them.
+class Simulator {
+public:
+    std::string Control(const std::string& line) {
+        return card().session->Control(*card().modem, QString::fromStdString(line)).toStdString();
+    }
+    // One value of the simulator's "state" answer (key=value words).
+    std::string StateValue(const std::string& key) {
+        const std::string state = " " + Control("state");
+        const std::string look = " " + key + "=";
+        const std::size_t at = state.find(look);
+        if (at == std::string::npos) return {};
+        const std::size_t from = at + look.size();
+        return state.substr(from, state.find(' ', from) - from);
+    }
+    bool LogContains(const std::string& text) const { return logContains(text); }
+};
 
 class MmModem : public ::testing::Test {
 protected:
     void SetUp() override {
-        d_ = mmtest::Daemons::Get();
-        if (!d_) GTEST_SKIP() << mmtest::Daemons::Why();
+        if (!card().session) GTEST_SKIP() << card().why.toStdString();
+        d_ = &sim_;
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(paths::UseProgramFolder(dir_.path()));
         codepage::SetName("CP936");
         qputenv("LINKORA_DEVICE", "mm");
-        qputenv("LINKORA_MM_BUS", d_->Address());
+        qputenv("LINKORA_MM_BUS", card().session->address().toLocal8Bit());
+        qputenv("LINKORA_MM_MODEM", card().modem->path.toLocal8Bit());
         heard().clear();
         Velk_SetCallBackZdonNotify(onOperator, 0);
         Velk_SetCallBackSmsArriveNew(onArrival, 0);
@@ -105,6 +178,7 @@ protected:
         if (started_) EXPECT_EQ(Velk_Shutdown(), 0);
         qunsetenv("LINKORA_DEVICE");
         qunsetenv("LINKORA_MM_BUS");
+        qunsetenv("LINKORA_MM_MODEM");
     }
 
     // The program's way to the ready state: network side started, storage ready.
@@ -123,7 +197,8 @@ protected:
 
     std::string control(const std::string& line) { return d_->Control(line); }
 
-    mmtest::Daemons* d_ = nullptr;
+    Simulator sim_;
+    Simulator* d_ = nullptr;
     QTemporaryDir dir_;
     RecordingWindow window_;
     bool started_ = false;
@@ -201,7 +276,7 @@ TEST_F(MmModem, WrongPinsEndInThePukAndThePukSetsANewPin) {
 namespace {
 
 // The simulator's calls as "id:number:status" words.
-std::string simCalls(mmtest::Daemons* d) {
+std::string simCalls(Simulator* d) {
     const std::string r = d->Control("calls");
     return r.size() > 3 ? r.substr(3) : std::string();
 }
@@ -285,6 +360,276 @@ TEST(MmAbsent, NoModemManagerIsNoCardAndAutoTakesTheSimulatedCard) {
     EXPECT_EQ(Velk_Shutdown(), 0);
     qunsetenv("LINKORA_DEVICE");
     qunsetenv("LINKORA_MM_BUS");
+}
+
+}  // namespace
+
+namespace {
+
+// The simulator's captured SUBMIT PDUs, decoded.
+std::vector<pdu::Submit> sentSubmits(Simulator* d) {
+    std::vector<pdu::Submit> out;
+    const std::string r = d->Control("pdus");
+    std::istringstream words(r.size() > 3 ? r.substr(3) : std::string());
+    std::string hex;
+    while (words >> hex) {
+        const auto bytes = pdu::FromHex(hex);
+        if (!bytes) continue;
+        const pdu::Decoded m = pdu::Decode(*bytes, pdu::Direction::ToNetwork);
+        if (m.message)
+            if (const auto* s = std::get_if<pdu::Submit>(&*m.message)) out.push_back(*s);
+    }
+    return out;
+}
+
+std::string deliverHex(const std::string& from, const pdu::UserData& ud) {
+    pdu::Deliver d;
+    d.originator = pdu::Address{from};
+    d.serviceCentreTime = pdu::Timestamp{2026, 12, 12, 10, 30, 0, 32};
+    d.userData = ud;
+    return pdu::ToHex(pdu::Encode(d));
+}
+
+_VELK_MESSAGE_RECORD ucs2Part(const QString& text, std::uint8_t part, std::uint8_t total) {
+    _VELK_MESSAGE_RECORD r{};
+    r.cbSize = sizeof r;
+    r.concatenated = 1;
+    r.reference = 77;
+    r.total = total;
+    r.partNumber = part;
+    r.coding = VELK_CODING_UCS2;
+    std::strcpy(r.recipient, "13800138000");
+    const QByteArray body = codepage::FromQString(text);
+    std::memcpy(r.body, body.constData(), static_cast<std::size_t>(body.size()));
+    r.bodyLength = static_cast<std::uint8_t>(std::min<qsizetype>(body.size(), 255));
+    return r;
+}
+
+TEST_F(MmModem, TwoPartUcs2MessageGoesOutWholeAndItsReportComesBack) {
+    Ready();
+    d_->Control("pdus");  // earlier tests' PDUs stay; only new ones count
+    const std::size_t before = sentSubmits(d_).size();
+    _VELK_SMS_CONFIG config{};
+    config.statusReport = 1;
+    ASSERT_EQ(Velk_SetSmsConfig(config), 0);
+    const QString first = QString(67, QChar(0x4E2D));   // "中" x 67: one full UCS-2 part
+    const QString second = QStringLiteral("文字结束");
+    _VELK_MESSAGE_RECORD one = ucs2Part(first, 1, 2), two = ucs2Part(second, 2, 2);
+    ASSERT_EQ(Velk_SendMessage(&one), 0);
+    ASSERT_EQ(Velk_SendMessage(&two), 0);
+
+    const std::vector<pdu::Submit> sent = sentSubmits(d_);
+    ASSERT_EQ(sent.size(), before + 2) << "two parts on the wire";
+    std::u16string joined;
+    for (std::size_t i = before; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].destination.number, "13800138000");
+        EXPECT_EQ(sent[i].userData.coding, pdu::Coding::Ucs2);
+        ASSERT_TRUE(sent[i].userData.concat.has_value());
+        joined += sent[i].userData.text;
+    }
+    EXPECT_EQ(QString::fromStdU16String(joined), first + second);
+    // ModemManager asks for the report with the last part: one report for the message.
+    EXPECT_TRUE(sent.back().statusReportRequest);
+    ASSERT_TRUE(WaitFor([] { return heard().count(heard().reports) > 0; })) << "no delivery report";
+    std::lock_guard<std::mutex> g(heard().m);
+    EXPECT_EQ(heard().reports.front(), std::make_pair(0, std::string("13800138000")));
+}
+
+TEST_F(MmModem, ConcatenatedMessageArrivesJoinedInAnyOrder) {
+    Ready();
+    const std::u16string a = u"The first half of a long message, ", b = u"and here is its second half.";
+    pdu::UserData one{pdu::Coding::Gsm7, a, {}, pdu::Concat{42, 2, 1}}, two{pdu::Coding::Gsm7, b, {}, pdu::Concat{42, 2, 2}};
+    // Into the card memory, where ModemManager has the card store arriving messages.
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10086", two) + " card").substr(0, 2), "OK");
+    // ModemManager reads one indication at a time, as parts come from a network.
+    ASSERT_TRUE(WaitFor([&] { return d_->LogContains("need to receive 2 parts with reference '42'"); }));
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10086", one) + " card").substr(0, 2), "OK");
+    ASSERT_TRUE(WaitFor([] { return heard().count(heard().arrivals) > 0; })) << "no arrival";
+    std::pair<int, std::uint32_t> at;
+    {
+        std::lock_guard<std::mutex> g(heard().m);
+        at = heard().arrivals.front();
+    }
+    // Filed by ModemManager in the modem's memory, shown with the SIM's messages.
+    const std::uint8_t storage = static_cast<std::uint8_t>(at.first);
+    ASSERT_EQ(storage, 0);
+    _VELK_MESSAGE_RECORD r{};
+    r.storage = storage;
+    ASSERT_EQ(Velk_GetMessage(at.second, &r), 0);
+    EXPECT_STREQ(r.sender, "10086");
+    EXPECT_EQ(QString::fromLatin1(reinterpret_cast<const char*>(r.body)), QString::fromStdU16String(a + b));
+    EXPECT_EQ(r.status, 2);  // unread
+    const std::uint16_t when[6] = {2026, 12, 12, 10, 30, 0};
+    EXPECT_TRUE(std::equal(when, when + 6, r.receivedTime));
+    // Listed with its store, deleted from the card.
+    ASSERT_EQ(Velk_LoadMessages(storage), 0);
+    bool listed = false;
+    _VELK_MESSAGE_RECORD w{};
+    w.storage = storage;
+    for (VELK_RESULT res = Velk_GetFirstMessage(0, &w); res == 0; res = Velk_GetNextMessage(&w)) {
+        listed = listed || w.index == r.index;
+        w = _VELK_MESSAGE_RECORD{};
+        w.storage = storage;
+    }
+    EXPECT_TRUE(listed);
+    ASSERT_EQ(Velk_DeleteMessage(r.index, storage), 0);
+    EXPECT_EQ(Velk_GetMessage(at.second, &r), VELK_E_NO_ENTRY);
+}
+
+// ModemManager takes arriving messages only through +CMTI (and reports
+// through +CDS); linkora-atsim hands class 0 to the TE as +CMT for now,
+// which ModemManager does not read. Enabled once the card stores class 0
+// under <mt> 1 and indicates it with +CMTI, as TS 27.005 has it.
+TEST_F(MmModem, DISABLED_ClassZeroMessageIsShownAndNotKept) {
+    Ready();
+    ASSERT_EQ(Velk_LoadMessages(0), 0);
+    pdu::UserData flash{pdu::Coding::Gsm7, u"Flash!", {}, std::nullopt, 0};
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10010", flash)).substr(0, 2), "OK");
+    ASSERT_TRUE(WaitFor([] { return heard().count(heard().class0) > 0; })) << "no class-0 callback";
+    {
+        std::lock_guard<std::mutex> g(heard().m);
+        EXPECT_EQ(heard().class0.front(), std::make_pair(std::string("10010"), std::string("Flash!")));
+    }
+    EXPECT_EQ(heard().count(heard().arrivals), 0u);
+}
+
+TEST_F(MmModem, MessageStoredOnTheSimIsReadBackAndDeleted) {
+    Ready();
+    _VELK_MESSAGE_RECORD r{};
+    r.cbSize = sizeof r;
+    r.storage = 0;
+    r.status = 4;
+    r.coding = VELK_CODING_GSM;
+    std::strcpy(r.recipient, "+8613900000001");
+    const std::uint8_t septets[] = {0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x1B, 0x65};  // "Hello€"
+    std::memcpy(r.body, septets, sizeof septets);
+    r.bodyLength = sizeof septets;
+    ASSERT_EQ(Velk_SaveMessage(&r), 0);
+    _VELK_MESSAGE_RECORD back{};
+    back.storage = 0;
+    ASSERT_EQ(Velk_GetMessage(r.index, &back), 0);
+    EXPECT_STREQ(back.recipient, "+8613900000001");
+    EXPECT_EQ(codepage::ToQString(reinterpret_cast<const char*>(back.body)), QStringLiteral("Hello€"));
+    EXPECT_EQ(back.status, 4);
+    ASSERT_EQ(Velk_DeleteMessage(r.index, 0), 0);
+    EXPECT_EQ(Velk_GetMessage(r.index, &back), VELK_E_NO_ENTRY);
+}
+
+}  // namespace
+
+namespace {
+
+// ModemManager talks to the card in the UCS2 character set and sends the
+// service string as UCS-2 hex digits (AT+CUSD=1,"002A...",15); linkora-atsim
+// reads it as plain text for now and answers "Unknown service code".
+// Enabled once the card reads +CUSD strings in the chosen character set.
+TEST_F(MmModem, DISABLED_UssdDialogueThroughTheMenuAndBack) {
+    Ready();
+    EXPECT_EQ(Velk_SendUssdRequest("*123#;ATH", 9), VELK_E_BAD_ARGUMENT);  // not a service code
+    ASSERT_EQ(Velk_SendUssdRequest("*123#", 5), 0);
+    ASSERT_TRUE(WaitFor([&] { return window_.ussdCount() == 1; })) << "no answer";
+    _VELK_USSD_RESPONSE r = window_.lastUssd();
+    EXPECT_EQ(r.status, 1u);  // the menu waits for a choice
+    EXPECT_NE(std::string(r.data).find("1 Balance"), std::string::npos) << r.data;
+    ASSERT_EQ(Velk_SendUssdRequest("1", 1), 0);
+    ASSERT_TRUE(WaitFor([&] { return window_.ussdCount() == 2; }));
+    r = window_.lastUssd();
+    EXPECT_EQ(r.status, 0u);
+    EXPECT_NE(std::string(r.data).find("12.50"), std::string::npos) << r.data;
+    EXPECT_EQ(Velk_SendUssdCancel(), VELK_E_NOT_ALLOWED);  // the dialogue is over
+}
+
+TEST_F(MmModem, NetworkNoticeReachesTheWindowAsAUssdAnswer) {
+    Ready();
+    ASSERT_EQ(control("ussd-notify Your bundle ends today").substr(0, 2), "OK");
+    ASSERT_TRUE(WaitFor([&] { return window_.ussdCount() == 1; })) << "no notice";
+    const _VELK_USSD_RESPONSE r = window_.lastUssd();
+    EXPECT_EQ(r.status, 0u);
+    EXPECT_STREQ(r.data, "Your bundle ends today");
+}
+
+TEST_F(MmModem, OperatorSearchListsTheNetworksAndAManualChoiceRegisters) {
+    Ready();
+    _VELK_ZDON_PARA now{};
+    ASSERT_EQ(Velk_GetZdonPara(&now), 0);
+    std::vector<_VELK_OPERATOR_RECORD> rows(10);
+    _VELK_OPERATOR_RECORD* list = rows.data();
+    std::uint32_t count = static_cast<std::uint32_t>(rows.size());
+    ASSERT_EQ(Velk_GetOperaterList(&list, &count), 0);
+    ASSERT_GE(count, 2u);
+    bool current = false, forbidden = false;
+    std::string other;
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, 10); ++i) {
+        const _VELK_OPERATOR_RECORD& o = rows[i];
+        EXPECT_STRNE(o.longName, "");
+        if (o.state == VELK_OPERATOR_CURRENT) current = std::string(o.numeric) == now.plmn;
+        if (o.state == VELK_OPERATOR_FORBIDDEN) forbidden = true;
+        if (o.state == VELK_OPERATOR_AVAILABLE && other.empty()) other = o.numeric;
+    }
+    EXPECT_TRUE(current) << "the network in use is marked current";
+    EXPECT_TRUE(forbidden);
+    ASSERT_FALSE(other.empty());
+    _VELK_OPERATOR_CHOICE choice{1, 2, {}, 2};
+    std::strcpy(choice.numeric, other.c_str());
+    ASSERT_EQ(Velk_SetOperator(&choice), 0);
+    EXPECT_TRUE(d_->LogContains("AT+COPS=1,2,\"" + other + "\""));  // what the card was told
+    std::uint8_t mode = 9;
+    ASSERT_EQ(Velk_GetNetworkSelectMode(&mode), 0);
+    EXPECT_EQ(mode, VELK_SELECT_MANUAL);
+    // Back to automatic.
+    ASSERT_EQ(Velk_SetNetworkSelectMode(VELK_SELECT_AUTO), 0);
+    EXPECT_TRUE(d_->LogContains("AT+COPS=0"));
+    ASSERT_EQ(Velk_GetNetworkSelectMode(&mode), 0);
+    EXPECT_NE(mode, VELK_SELECT_MANUAL);
+    // A network code that is no code is refused before the card hears of it.
+    std::strcpy(choice.numeric, "001;0");
+    EXPECT_EQ(Velk_SetOperator(&choice), VELK_E_BAD_ARGUMENT);
+}
+
+}  // namespace
+
+namespace {
+
+// A program started on a modem that is already up reads its state at once.
+TEST_F(MmModem, StartedOnAModemAlreadyUpReadsItsStateAndStore) {
+    Ready();
+    pdu::UserData ud{pdu::Coding::Gsm7, u"Kept on the card", {}, std::nullopt};
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10010", ud) + " card").substr(0, 2), "OK");
+    ASSERT_TRUE(WaitFor([] { return heard().count(heard().arrivals) > 0; }));
+    ASSERT_EQ(Velk_Shutdown(), 0);
+    ASSERT_EQ(Velk_Startup(0, 400, 0), 0);
+    // Read again as the modem is enabled again: a stored message, no arrival.
+    ASSERT_EQ(Velk_SetOperationMode(VELK_MODE_OFFLINE), 0);
+    ASSERT_TRUE(WaitFor([] { return Velk_TestSimState() != 0; }));
+    heard().clear();
+    ASSERT_EQ(Velk_SetOperationMode(VELK_MODE_ONLINE), 0);
+    ASSERT_TRUE(WaitFor([] { return Velk_TestSimState() == 0 && Velk_GetCsq(nullptr) != VELK_E_NO_CARD; }));
+    ASSERT_TRUE(WaitFor([] {
+        _VELK_NETWORK_PARA net{};
+        return Velk_GetNetworkPara(&net) == 0 && net.registered == 1;
+    }));
+    std::uint32_t csq = 99;
+    EXPECT_EQ(Velk_GetCsq(&csq), 0);
+    EXPECT_LE(csq, 31u);
+    std::uint8_t pinLeft = 0, pukLeft = 0;
+    ASSERT_EQ(Velk_QueryPINLeftTimes(&pinLeft, &pukLeft), 0);
+    EXPECT_EQ(pinLeft, 3);
+    EXPECT_EQ(pukLeft, 10);
+    ASSERT_EQ(Velk_TestSimState(), 0);
+    // What was on the card before the program looked counts as read.
+    ASSERT_EQ(Velk_LoadMessages(0), 0);
+    int kept = 0;
+    _VELK_MESSAGE_RECORD w{};
+    for (VELK_RESULT res = Velk_GetFirstMessage(0, &w); res == 0; res = Velk_GetNextMessage(&w)) {
+        if (std::string(w.sender) == "10010") {
+            ++kept;
+            EXPECT_EQ(w.status, 1);
+            EXPECT_EQ(Velk_DeleteMessage(w.index, 0), 0);
+        }
+        w = _VELK_MESSAGE_RECORD{};
+    }
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(heard().count(heard().arrivals), 0u);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@
 #include "platform/dialup_nm_map.h"
 #include "platform/dialup_nm_settings.h"
 #include "platform/timer.h"
-#include "tests/fixture/core_nm_daemons.h"
+#include "tests/fixture/mm_nm_daemons.h"
 #include "tests/fixture/ui_fixture.h"
 #include "velkdev/sim/control.h"
 #include "widgets/imagebutton.h"
@@ -93,7 +93,7 @@ protected:
             form->ImButtonConnect->setEnabled(true);
             form->ImButtonConnect->click();
         }
-        EXPECT_TRUE(mmtest::WaitFor([] { return LiveConnectWorkers() == 0; }, 30000));
+        EXPECT_TRUE(MmSession::WaitFor([] { return LiveConnectWorkers() == 0; }, 30000));
         delete panel;
         dialup::SetService(nullptr);
         QDBusConnection::disconnectFromBus(QStringLiteral("nmlive-test"));
@@ -202,7 +202,7 @@ TEST_F(NmLive, ConnectReachesTheCardsConnectAndShowsWhyTheLinkCannotComeUp) {
 
     click();
     EXPECT_EQ(state(), TData_connectform::Dialling);
-    ASSERT_TRUE(mmtest::WaitFor([&] { return state() == TData_connectform::Idle; }, 90000)) << daemons->LogPath().toStdString();
+    ASSERT_TRUE(MmSession::WaitFor([&] { return state() == TData_connectform::Idle; }, 90000)) << daemons->LogPath().toStdString();
     // The card answered the data call: ModemManager's bearer was connected.
     EXPECT_FALSE(bearers.connectedBearers.isEmpty());
     // One error, in a one-button box of kind 2; nothing shown twice.
@@ -243,14 +243,14 @@ TEST_F(NmLive, ACancelWhileNetworkManagerActivatesTakesTheLinkDownWithoutAMessag
     kill(mm, SIGSTOP);
     click();
     ASSERT_EQ(state(), TData_connectform::Dialling);
-    const bool activating = mmtest::WaitFor([&] { return activeGsmLinks() == 1; }, 10000);
+    const bool activating = MmSession::WaitFor([&] { return activeGsmLinks() == 1; }, 10000);
     form->ImButtonConnect->setEnabled(true);
     click();
     EXPECT_EQ(state(), TData_connectform::Cancelling);
     kill(mm, SIGCONT);
     ASSERT_TRUE(activating);
-    ASSERT_TRUE(mmtest::WaitFor([&] { return state() == TData_connectform::Idle && LiveConnectWorkers() == 0; }, 60000));
-    EXPECT_TRUE(mmtest::WaitFor([&] { return activeGsmLinks() == 0; }, 30000));
+    ASSERT_TRUE(MmSession::WaitFor([&] { return state() == TData_connectform::Idle && LiveConnectWorkers() == 0; }, 60000));
+    EXPECT_TRUE(MmSession::WaitFor([&] { return activeGsmLinks() == 0; }, 30000));
     EXPECT_TRUE(boxes_.empty()) << boxes_[0].text.toStdString();
 }
 
@@ -260,8 +260,8 @@ TEST_F(NmLive, ACancelledDialLeavesNoLinkAndNoMessage) {
     form->ImButtonConnect->setEnabled(true);
     click();
     EXPECT_EQ(state(), TData_connectform::Cancelling);
-    ASSERT_TRUE(mmtest::WaitFor([&] { return state() == TData_connectform::Idle && LiveConnectWorkers() == 0; }, 60000));
-    EXPECT_TRUE(mmtest::WaitFor([&] { return activeGsmLinks() == 0; }, 30000));
+    ASSERT_TRUE(MmSession::WaitFor([&] { return state() == TData_connectform::Idle && LiveConnectWorkers() == 0; }, 60000));
+    EXPECT_TRUE(MmSession::WaitFor([&] { return activeGsmLinks() == 0; }, 30000));
     EXPECT_TRUE(boxes_.empty()) << boxes_[0].text.toStdString();
 }
 
@@ -293,7 +293,7 @@ TEST_F(NmLive, ThePasswordGoesToNetworkManagerOnlyThroughTheAgentWhileDialling) 
     DialProbe dial;
     HCONN h = 0;
     ASSERT_EQ(svc.Dial(p, dial.Handle(), 0xC0DE, &h), OK);
-    ASSERT_TRUE(mmtest::WaitFor([&] { return !dial.errors.empty() && dial.errors.back() != 0; }, 60000));
+    ASSERT_TRUE(MmSession::WaitFor([&] { return !dial.errors.empty() && dial.errors.back() != 0; }, 60000));
     EXPECT_EQ(svc.HangUp(h), OK);
     EXPECT_EQ(svc.DeleteEntry("Agent test"), OK);
     // The user name went into the connection, the password only to
@@ -313,7 +313,7 @@ TEST_F(NmLive, ThePasswordGoesToNetworkManagerOnlyThroughTheAgentWhileDialling) 
 // Last: NetworkManager leaves the bus for good.
 TEST_F(NmLive, WithoutNetworkManagerTheWindowSaysSoAndStaysIdle) {
     daemons->StopNetworkManager();
-    EXPECT_TRUE(mmtest::WaitFor([] { return !dialup_nm::Available(); }, 10000));
+    EXPECT_TRUE(MmSession::WaitFor([] { return !dialup_nm::Available(); }, 10000));
     // Without it, the next start dials through pppd.
     EXPECT_EQ(dialup::ChooseBackend(false, dialup_nm::Available()), Backend::Pppd);
     click();

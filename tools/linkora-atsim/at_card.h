@@ -86,6 +86,14 @@ public:
     void expectReport(const std::string& number, int reference) { reports_[number].push_back(reference); }
     // The reference of the oldest report awaited for number, or -1.
     int takeReport(const std::string& number);
+    // Whether a message written with +CMGW asked for a report (for +CMSS).
+    void rememberReportRequest(std::uint8_t storage, int index, bool requested) {
+        reportRequests_[{storage, index}] = requested;
+    }
+    bool reportRequested(std::uint8_t storage, int index) const {
+        auto it = reportRequests_.find({storage, index});
+        return it != reportRequests_.end() && it->second;
+    }
 
     // Calls: the session whose ATD waits for the outcome.
     AtSession* dialler = nullptr;
@@ -122,6 +130,7 @@ private:
     int mr_ = 0;
     std::vector<std::string> sentPdus_;
     std::map<std::string, std::deque<int>> reports_;
+    std::map<std::pair<int, int>, bool> reportRequests_;
     QTimer registrar_;
 
 };

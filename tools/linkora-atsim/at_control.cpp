@@ -2,6 +2,8 @@
 
 #include <QLocalSocket>
 
+#include "platform/codepage.h"
+
 #include "velkdev/sim/control_commands.h"
 #include "velkdev/sim/control_voice.h"
 
@@ -98,8 +100,11 @@ ControlReply RunControl(AtCard& card, const std::vector<std::string>& w) {
                     std::to_string(call.status);
         return done(text);
     }
-    const velk_sim::CommandReply r = velk_sim::RunCommand(w);
-    return {r.ok, r.text};
+    // The card's texts are in the system code page; the channel speaks UTF-8.
+    std::vector<std::string> words;
+    for (const std::string& word : w) words.push_back(codepage::FromQString(QString::fromStdString(word)).toStdString());
+    const velk_sim::CommandReply r = velk_sim::RunCommand(words);
+    return {r.ok, codepage::ToQString(r.text.c_str()).toStdString()};
 }
 
 ControlServer::ControlServer(AtCard& card, const QString& name, QObject* parent) : QObject(parent), card_(card) {

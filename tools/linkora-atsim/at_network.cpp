@@ -23,18 +23,20 @@ constexpr AccessTech kAccessTechs[] = {
     {"GSM", 0}, {"GPRS", 0}, {"EDGE", 3}, {"UMTS", 2}, {"HSDPA", 4}, {"HSUPA", 5}, {"HSPA", 6},
 };
 
-// Operators the scan finds besides the one the card is on: one more to
-// choose and one the network forbids.
-struct OtherOperator {
+// The networks a scan finds: the SIM's home network (where automatic
+// selection goes), one more to choose and one that forbids this SIM.
+struct Operator {
     const char* name;
     const char* shortName;
     const char* plmn;
-    int stat;  // 1 available, 3 forbidden
+    int stat;  // 1 available, 3 forbidden (2, current, is the one the card is on)
 };
-constexpr OtherOperator kOthers[] = {
+constexpr Operator kOperators[] = {
+    {"Linkora Mobile", "Linkora", "00101", 1},
     {"Example Telecom", "ExTel", "00102", 1},
     {"Barred Network", "Barred", "00103", 3},
 };
+constexpr const Operator& kHome = kOperators[0];
 
 struct Reading {
     int stat = 0;  // +CREG stat: 0 not registered, 1 home, 2 searching, 5 roaming
@@ -99,10 +101,10 @@ void csq(AtSession& s, const AtCommand& c, Answer& a) {
     a.line("+CSQ: " + std::to_string(value) + ",99");
 }
 
+// An operator in the TE's character set, numeric codes included (as cards do).
 std::string operatorField(AtSession& s, const std::string& name, const std::string& shortName, const std::string& plmn,
                           int format) {
     const std::string& text = format == 2 ? plmn : format == 1 ? shortName : name;
-    if (format == 2) return Quote(text);
     return Quote(s.encodeText(std::u16string(text.begin(), text.end())));
 }
 
@@ -119,16 +121,15 @@ void cops(AtSession& s, const AtCommand& c, Answer& a) {
     }
     if (c.kind == Kind::Test) {
         if (!s.card().present()) return a.cme(kCmeSimNotInserted);
-        Reading r = readNetwork(s.card());
-        if (r.plmn.empty()) r = {0, 2, "Linkora Mobile", "Linkora", "00101"};
-        std::string line = "+COPS: (" + std::string(r.stat == 1 || r.stat == 5 ? "2" : "1") + "," +
-                           operatorField(s, r.name, r.shortName, r.plmn, 0) + "," +
-                           operatorField(s, r.name, r.shortName, r.plmn, 1) + "," + Quote(r.plmn) + "," +
-                           std::to_string(r.act) + ")";
-        for (const OtherOperator& o : kOthers)
-            line += ",(" + std::to_string(o.stat) + "," + operatorField(s, o.name, o.shortName, o.plmn, 0) + "," +
-                    operatorField(s, o.name, o.shortName, o.plmn, 1) + "," + Quote(o.plmn) + ",2)";
-        return a.line(line + ",,(0-4),(0-2)");
+        const Reading r = readNetwork(s.card());
+        std::string line = "+COPS: ";
+        for (const Operator& o : kOperators) {
+            const int stat = (r.stat == 1 || r.stat == 5) && r.plmn == o.plmn ? 2 : o.stat;
+            line += "(" + std::to_string(stat) + "," + operatorField(s, o.name, o.shortName, o.plmn, 0) + "," +
+                    operatorField(s, o.name, o.shortName, o.plmn, 1) + "," +
+                    operatorField(s, o.name, o.shortName, o.plmn, 2) + "," + std::to_string(r.act) + "),";
+        }
+        return a.line(line + ",(0-4),(0-2)");
     }
     if (c.kind != Kind::Set) return a.fail();
     const auto args = SplitArgs(c.args);
@@ -149,18 +150,26 @@ void cops(AtSession& s, const AtCommand& c, Answer& a) {
         s.card().wantRegistered = false;
         return AnswerResult(a, Velk_NetcardStop());
     }
+    const Operator* target = &kHome;
     if (*mode == 1 || *mode == 4) {
         if (args->size() < 3) return a.cme(kCmeBadParameter);
-        const std::string& chosen = (*args)[2].text;
-        for (const OtherOperator& o : kOthers) {
-            if (chosen != o.plmn && chosen != o.name && chosen != o.shortName) continue;
-            if (o.stat == 3) return a.cme(kCmeNetworkNotAllowed);
-            velk_sim::SetOperator(o.name, o.shortName, o.plmn);
-        }
-        g_copsMode = 1;
-    } else {
-        g_copsMode = 0;
+        // A numeric code comes as it is; a name in the TE's character set.
+        bool ok = true;
+        std::string chosen;
+        for (char16_t u : s.decodeText((*args)[2].text, &ok)) chosen += u < 0x80 ? static_cast<char>(u) : '?';
+        if (!ok || (*args)[1].text == "2") chosen = (*args)[2].text;
+        target = nullptr;
+        for (const Operator& o : kOperators)
+            if (chosen == o.plmn || chosen == o.name || chosen == o.shortName) target = &o;
+        if (!target || target->stat == 3) return a.cme(kCmeNetworkNotAllowed);
     }
+    g_copsMode = *mode == 0 ? 0 : 1;
+    if (readNetwork(s.card()).plmn != target->plmn && velk_sim::NetcardStarted()) {
+        // Another network: the card leaves the one it is on and registers anew.
+        Velk_NetcardStop();
+        s.card().networkChanged();
+    }
+    velk_sim::SetOperator(target->name, target->shortName, target->plmn);
     s.card().wantRegistered = true;
     if (!velk_sim::NetcardStarted()) AnswerResult(a, Velk_NetcardStart());
 }

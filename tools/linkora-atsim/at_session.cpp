@@ -1,5 +1,7 @@
 #include "tools/linkora-atsim/at_session.h"
 
+#include <QTimer>
+
 #include <cctype>
 
 #include "tools/linkora-atsim/at_card.h"
@@ -8,6 +10,9 @@ namespace atsim {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
+// Results that waited for an answer follow it after a pause, as from a card:
+// a TE reads them as their own line, not as the tail of the answer.
+constexpr int kUrcGapMs = 30;
 constexpr char kEsc = 0x1B;
 
 // Verbose texts of the +CME errors (TS 27.007 9.2.1) the card uses.
@@ -205,7 +210,10 @@ void AtSession::finishLine(const Answer& answer) {
     if (card_.quirks().urcInside) flushUnsolicited();
     writeFinal(answer);
     if (answer.final == Final::Connect) dataMode_ = true;
-    if (!card_.quirks().urcInside) flushUnsolicited();
+    if (pendingUrc_.empty() || card_.quirks().urcInside) return;
+    QTimer::singleShot(kUrcGapMs, [alive = std::weak_ptr<bool>(alive_), this] {
+        if (alive.lock() && !busy() && !dataMode_) flushUnsolicited();
+    });
 }
 
 void AtSession::writeLine(const std::string& text) {

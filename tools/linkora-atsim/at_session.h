@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ private:
     int plusCount_ = 0;
     std::vector<AtCommand> rest_;  // commands of the line after a deferred one
     Answer lineAnswer_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the delayed results
 };
 
 }  // namespace atsim

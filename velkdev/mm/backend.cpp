@@ -93,6 +93,9 @@ public:
     velk::MessageFamily* messages() override { return &messageFamily(); }
     velk::SendFamily* sending() override { return &sendFamily(); }
     velk::VoiceFamily* voice() override { return &voiceFamily(); }
+    velk::NetworkFamily* network() override { return &networkFamily(); }
+    velk::UssdFamily* ussd() override { return &ussdFamily(); }
+    // No caller-identity setting and no SIM toolkit in ModemManager: not supported.
 
     VELK_RESULT Start() override { return StartClient(); }
 

@@ -157,11 +157,8 @@ QVariantMap ToMap(const QVariant& v0) {
     return out;
 }
 
-std::map<QString, QVariantMap> ToInterfaces(const QVariant& v0) {
+std::map<QString, QVariantMap> ReadInterfaces(const QDBusArgument& a) {
     std::map<QString, QVariantMap> out;
-    const QVariant v = unwrap(v0);
-    if (!isArgument(v)) return out;
-    const QDBusArgument a = v.value<QDBusArgument>();
     a.beginMap();
     while (!a.atEnd()) {
         QString name;
@@ -174,6 +171,12 @@ std::map<QString, QVariantMap> ToInterfaces(const QVariant& v0) {
     }
     a.endMap();
     return out;
+}
+
+std::map<QString, QVariantMap> ToInterfaces(const QVariant& v0) {
+    const QVariant v = unwrap(v0);
+    if (!isArgument(v)) return {};
+    return ReadInterfaces(v.value<QDBusArgument>());
 }
 
 std::map<std::uint32_t, std::uint32_t> ToUintMap(const QVariant& v0) {

@@ -9,6 +9,7 @@
 // messages and painting going (user input waits), so windows stay alive.
 #pragma once
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,7 @@ std::vector<QVariantMap> GetAllMany(const QStringList& paths, const QString& ifa
 // Values inside variants and D-Bus arguments.
 QVariantMap ToMap(const QVariant& v);                       // a{sv}
 std::map<QString, QVariantMap> ToInterfaces(const QVariant& v);  // a{sa{sv}}
+std::map<QString, QVariantMap> ReadInterfaces(const QDBusArgument& a);  // the same, read in place
 std::map<std::uint32_t, std::uint32_t> ToUintMap(const QVariant& v);  // a{uu}
 QStringList ToPaths(const QVariant& v);                     // ao
 QStringList ToStrings(const QVariant& v);                   // as

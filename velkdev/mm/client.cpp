@@ -34,28 +34,23 @@ std::map<QString, std::map<QString, QVariantMap>> managedObjects(int timeoutMs) 
         QDBusObjectPath path;
         a.beginMapEntry();
         a >> path;
-        // The inner a{sa{sv}} is read the way ToInterfaces reads it.
-        std::map<QString, QVariantMap> ifaces;
-        a.beginMap();
-        while (!a.atEnd()) {
-            QString name;
-            QVariantMap props;
-            a.beginMapEntry();
-            a >> name >> props;
-            a.endMapEntry();
-            ifaces[name] = ToMap(QVariant(props));
-        }
-        a.endMap();
+        out[path.path()] = ReadInterfaces(a);
         a.endMapEntry();
-        out[path.path()] = std::move(ifaces);
     }
     a.endMap();
     return out;
 }
 
+// The modem the program takes: the one LINKORA_MM_MODEM names (an object
+// path), else any.
+bool wanted(const QString& path) {
+    const QString only = qEnvironmentVariable("LINKORA_MM_MODEM");
+    return only.isEmpty() || only == path;
+}
+
 QString firstModem(const std::map<QString, std::map<QString, QVariantMap>>& objects) {
     for (const auto& [path, ifaces] : objects)
-        if (ifaces.count(kModemIface)) return path;
+        if (ifaces.count(kModemIface) && wanted(path)) return path;
     return {};
 }
 
@@ -239,7 +234,7 @@ public slots:
         const QString path = ToPath(m.arguments().at(0));
         const auto ifaces = ToInterfaces(m.arguments().at(1));
         change([&](ModemView& v, Local&) {
-            if (v.path.isEmpty() && ifaces.count(kModemIface)) v.path = path;
+            if (v.path.isEmpty() && ifaces.count(kModemIface) && wanted(path)) v.path = path;
             if (v.path != path) return;
             for (const auto& [iface, props] : ifaces) applyProperties(v, iface, props);
         });
@@ -273,6 +268,7 @@ public slots:
             if (objects->changed) objects->changed(path, props);
             return;
         }
+        if (iface == Iface("Modem.Modem3gpp.Ussd") && UssdHooks().changed) UssdHooks().changed(path, props);
         change([&](ModemView& v, Local&) {
             if (v.path == path) applyProperties(v, iface, props);
         });
@@ -354,6 +350,11 @@ Hooks& MessageHooks() {
 }
 
 Hooks& VoiceHooks() {
+    static Hooks h;
+    return h;
+}
+
+Hooks& UssdHooks() {
     static Hooks h;
     return h;
 }

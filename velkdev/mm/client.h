@@ -35,5 +35,6 @@ struct Hooks {
 };
 Hooks& MessageHooks();
 Hooks& VoiceHooks();
+Hooks& UssdHooks();  // changed: Modem3gpp.Ussd properties of the modem
 
 }  // namespace mm

@@ -1,5 +1,5 @@
 // The ModemManager backend's call families, one object each (messages.cpp,
-// sending in messages.cpp, voice.cpp); backend.cpp hands them to the front.
+// sending in messages.cpp, voice.cpp, network.cpp, ussd.cpp); backend.cpp hands them to the front.
 #pragma once
 
 #include "velkdev/front/families.h"
@@ -9,6 +9,8 @@ namespace mm {
 velk::MessageFamily& messageFamily();
 velk::SendFamily& sendFamily();
 velk::VoiceFamily& voiceFamily();
+velk::NetworkFamily& networkFamily();
+velk::UssdFamily& ussdFamily();
 // Velk_ATDAbort: ends the outgoing call being set up; false when none.
 bool abortOutgoingCall();
 

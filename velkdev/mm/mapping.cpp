@@ -39,6 +39,7 @@ const std::pair<const char*, VELK_RESULT> kErrors[] = {
     {"org.freedesktop.ModemManager1.Error.MobileEquipment.MemoryFull", VELK_E_FULL},
     {"org.freedesktop.ModemManager1.Error.MobileEquipment.NoNetwork", VELK_E_FAILED},
     {"org.freedesktop.ModemManager1.Error.MobileEquipment.NotAllowed", VELK_E_NOT_ALLOWED},
+    {"org.freedesktop.ModemManager1.Error.MobileEquipment.NetworkNotAllowed", VELK_E_NOT_ALLOWED},  // forbidden network
     {"org.freedesktop.ModemManager1.Error.MobileEquipment.OperationNotAllowed", VELK_E_NOT_ALLOWED},
     {"org.freedesktop.ModemManager1.Error.MobileEquipment.OperationNotSupported", VELK_E_UNSUPPORTED},
     {"org.freedesktop.ModemManager1.Error.Core.Unsupported", VELK_E_UNSUPPORTED},
@@ -109,7 +110,12 @@ VELK_RESULT ResultOfError(const QString& name) {
     return VELK_E_FAILED;  // time-outs and every other refusal
 }
 
-std::uint8_t StorageCode(std::uint32_t s) { return s == kSmsSm ? 0 : 1; }
+std::uint8_t StorageCode(std::uint32_t) {
+    // One store for every message on the card: ModemManager files arriving
+    // messages in the modem's memory on most cards, a store the program's
+    // lists do not show, so they are shown with the SIM's.
+    return 0;
+}
 std::uint32_t SmsStorageOf(std::uint8_t code) { return code == 0 ? kSmsSm : kSmsMe; }
 
 int ListStatus(int callState) {

@@ -90,7 +90,8 @@ std::uint8_t PinState(std::uint32_t unlockRequired);
 std::uint8_t NetLockStatus(std::uint32_t unlockRequired, int state);
 // The library's result for a D-Bus error name (empty: success).
 VELK_RESULT ResultOfError(const QString& errorName);
-// Storage code (0 SIM, 1 card) of a message's storage, and back.
+// Storage code of a message on the card (0: the SIM's and the modem's
+// memory are shown as one store), and the storage a save goes to (0 SIM, 1 card).
 std::uint8_t StorageCode(std::uint32_t smsStorage);
 std::uint32_t SmsStorageOf(std::uint8_t storageCode);
 // A call-list status (0 active .. 5 waiting) of a call state; -1 for none.

@@ -39,8 +39,11 @@ struct Sms {
     QByteArray data;
 };
 
-// A sent message that waits for its delivery report.
+// A sent message that waits for its delivery report. ModemManager either
+// writes the report into the sent object (DeliveryState) or, when it finds
+// no object with the report's reference, makes a report object of its own.
 struct Awaited {
+    QString path;  // the sent object, kept until its report came
     std::uint32_t reference;
     QString number;
 };
@@ -152,7 +155,7 @@ VELK_RESULT refresh() {
         if (props[static_cast<std::size_t>(i)].isEmpty()) continue;
         Sms s = smsOf(unknown[i], props[static_cast<std::size_t>(i)]);
         // What was on the card before the program looked counts as read.
-        if (received(s) && !st().listed) st().read.insert(s.number);
+        if (received(s)) st().read.insert(s.number);
         st().objects[s.number] = s;
     }
     st().listed = true;
@@ -176,28 +179,40 @@ void deleteObject(const QString& path) {
     Call(Read().modem.path, Iface("Modem.Messaging"), QStringLiteral("Delete"), {QVariant::fromValue(QDBusObjectPath(path))});
 }
 
-// A delivery report: matched to the message it reports on by reference
-// (else by number), told once, then taken off the card.
-void report(const Sms& s) {
-    const std::uint8_t status = ReportStatus(s.delivery);
-    if (status == 2) return;  // the network still tries: a final report follows
-    QString number;
-    {
-        std::lock_guard<std::mutex> g(st().m);
-        auto& a = st().awaited;
-        auto it = std::find_if(a.begin(), a.end(), [&](const Awaited& w) { return w.reference == s.reference; });
-        if (it == a.end())
-            it = std::find_if(a.begin(), a.end(), [&](const Awaited& w) { return w.number == s.party; });
-        if (it == a.end()) return;
-        number = it->number;
-        a.erase(it);
-    }
-    const std::string n = codepage::FromQString(number).toStdString();
-    const std::string when = nowText(s.discharge.isEmpty() ? s.timestamp : s.discharge);
-    velk::events().post(0, [status, n, when] {
-        if (auto cb = velk::callbacks().smsSendReport.load()) cb(status, n.c_str(), when.c_str());
+// Tells a final delivery report once and takes the objects off the list.
+void tellReport(const Awaited& sent, std::uint32_t delivery, const QString& when, const QString& reportPath) {
+    const std::uint8_t status = ReportStatus(delivery);
+    const std::string n = codepage::FromQString(sent.number).toStdString();
+    const std::string t = nowText(when);
+    velk::events().post(0, [status, n, t] {
+        if (auto cb = velk::callbacks().smsSendReport.load()) cb(status, n.c_str(), t.c_str());
     });
-    deleteObject(s.path);
+    if (!reportPath.isEmpty()) deleteObject(reportPath);
+    deleteObject(sent.path);
+}
+
+// Takes the awaited entry pick chooses; false when none.
+template <class Pick>
+bool takeAwaited(Pick pick, Awaited* out) {
+    std::lock_guard<std::mutex> g(st().m);
+    auto& a = st().awaited;
+    auto it = std::find_if(a.begin(), a.end(), pick);
+    if (it == a.end()) return false;
+    *out = *it;
+    a.erase(it);
+    return true;
+}
+
+// A report object: matched to the message it reports on by reference,
+// else by number (a concatenated message's report carries its last part's
+// reference), told once.
+void report(const Sms& s) {
+    if (ReportStatus(s.delivery) == 2) return;  // the network still tries: a final report follows
+    Awaited sent;
+    if (!takeAwaited([&](const Awaited& w) { return w.reference == s.reference; }, &sent) &&
+        !takeAwaited([&](const Awaited& w) { return w.number == s.party; }, &sent))
+        return;
+    tellReport(sent, s.delivery, s.discharge.isEmpty() ? s.timestamp : s.discharge, s.path);
 }
 
 // A message received whole: shown and deleted (class 0), or announced part by part.
@@ -219,6 +234,7 @@ void arrived(const Sms& s) {
     {
         std::lock_guard<std::mutex> g(st().m);
         st().objects[s.number] = s;
+        st().read.erase(s.number);
         records = recordsOf(s, false);
     }
     for (const Record& r : records) {
@@ -231,7 +247,14 @@ void arrived(const Sms& s) {
 }
 
 void onAdded(const QString& path, bool isNew) {
-    if (!isNew) return;  // listed with the store when the program reads it
+    // ModemManager reads the card's stores while it enables the modem and
+    // announces each message found there as received: those are not arrivals.
+    if (!isNew || Read().modem.state < kStateEnabled) {
+        // Read from the card's storage as the modem came up: counts as read.
+        std::lock_guard<std::mutex> g(st().m);
+        st().read.insert(numberOf(path));
+        return;
+    }
     const QVariantMap p = GetAll(path, Iface("Sms"));
     if (p.isEmpty()) return;
     const Sms s = smsOf(path, p);
@@ -245,6 +268,13 @@ void onAdded(const QString& path, bool isNew) {
 }
 
 void onChanged(const QString& path, const QVariantMap& changed) {
+    auto report = changed.find(QStringLiteral("DeliveryState"));
+    if (report != changed.end() && ReportStatus(report->toUInt()) != 2) {
+        Awaited sent;
+        if (takeAwaited([&](const Awaited& w) { return w.path == path; }, &sent))
+            tellReport(sent, report->toUInt(), changed.value(QStringLiteral("DischargeTimestamp")).toString(), QString());
+        return;
+    }
     auto it = changed.find(QStringLiteral("State"));
     if (it == changed.end() || it->toUInt() != kSmsReceived) return;
     {
@@ -457,14 +487,27 @@ public:
         VELK_RESULT result = VELK_OK;
         const QString path = create(number, text, wantReport, &result);
         if (result) return result;
-        const Reply sent = Call(path, Iface("Sms"), QStringLiteral("Send"), {}, kLongMs);
-        if (sent.result == VELK_OK && wantReport) {
-            const Reply ref = Get(path, Iface("Sms"), QStringLiteral("MessageReference"));
+        // Awaited before it goes: the report may come with the answer to the sending.
+        if (wantReport) {
             std::lock_guard<std::mutex> g(st().m);
-            st().awaited.push_back({ref.first().toUInt(), number});
+            st().awaited.push_back({path, 0, number});
         }
-        // A sent message is kept by the program, not on the card.
-        deleteObject(path);
+        const Reply sent = Call(path, Iface("Sms"), QStringLiteral("Send"), {}, kLongMs);
+        bool waiting = false;
+        if (wantReport) {
+            const Reply ref = sent.result ? Reply{} : Get(path, Iface("Sms"), QStringLiteral("MessageReference"));
+            std::lock_guard<std::mutex> g(st().m);
+            for (auto it = st().awaited.begin(); it != st().awaited.end(); ++it) {
+                if (it->path != path) continue;
+                waiting = sent.result == VELK_OK;
+                if (waiting) it->reference = ref.first().toUInt();
+                else st().awaited.erase(it);
+                break;
+            }
+        }
+        // A sent message is kept by the program, not on the card; one that
+        // waits for its report goes when the report came.
+        if (!waiting) deleteObject(path);
         return sent.result;
     }
 };
