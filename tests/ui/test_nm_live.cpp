@@ -216,7 +216,9 @@ TEST_F(NmLive, ConnectReachesTheCardsConnectAndShowsWhyTheLinkCannotComeUp) {
     EXPECT_EQ(activeGsmLinks(), 0);
     EXPECT_TRUE(form->ImButtonConnect->isEnabled() || form->EnableConnBtn->Enabled());
 
-    // The entry cleanup removes the connection once the link is gone.
+    // The entry cleanup removes the connection once the hang-up that follows
+    // the error has let the link go.
+    ASSERT_TRUE(MmSession::WaitFor([] { return LiveConnectWorkers() == 0; }, 30000));
     const std::string name = profiles::Field(profiles::CurrentProfile().name);
     EXPECT_FALSE(connectionPath(name).isEmpty());
     for (int i = 0; i < 8 && !connectionPath(name).isEmpty(); ++i) form->CheckConnStatus->Fire();
