@@ -12,6 +12,7 @@
 #include "tools/linkora-atsim/at_control.h"
 #include "velkdev/pdu/sms_pdu.h"
 #include "velkdev/sim/control.h"
+#include "velkdev/sim/control_network.h"
 #include "velkdev/sim/control_sms.h"
 #include "velkdev/sim/control_voice.h"
 
@@ -231,6 +232,7 @@ TEST_F(AtCardTest, QuirksOnDemand) {
     run("AT+CUSD=1");
     EXPECT_TRUE(atsim::RunControl(*card, {"quirk", "urc-inside", "on"}).ok);
     EXPECT_TRUE(atsim::RunControl(*card, {"ussd-notify", "Welcome"}).ok);
+    settle();
     const std::string answer = run("AT+CSQ");
     const auto urc = answer.find("+CUSD: 0,\"Welcome\",15");
     ASSERT_NE(urc, std::string::npos) << answer;
@@ -247,8 +249,16 @@ TEST_F(AtCardTest, RegistrationIsReported) {
     out.clear();
     velk_sim::SetCoverage(true);
     EXPECT_TRUE(expectOutput("+CREG: 1,\"1A2B\",\"00C3D4E5\",2"));
-    EXPECT_NE(run("AT+COPS=1,2,\"00103\"").find("ERROR"), std::string::npos);  // forbidden
-    EXPECT_NE(run("AT+COPS=?").find("(3,\"Barred Network\""), std::string::npos);
+    run("AT+CMEE=1");
+    EXPECT_NE(run("AT+COPS=1,2,\"00104\"").find("+CME ERROR: 32"), std::string::npos);  // forbidden
+    const std::string found = run("AT+COPS=?");
+    EXPECT_NE(found.find("(2,\"Linkora Mobile\",\"Linkora\",\"00101\",2)"), std::string::npos) << found;
+    EXPECT_NE(found.find("(3,\"Redline Networks\""), std::string::npos) << found;
+    EXPECT_NE(run("AT+COPS=1,2,\"00102\";+COPS=3,2;+COPS?").find("+COPS: 1,2,\"00102\""), std::string::npos);
+    EXPECT_EQ(velk_sim::GetNetwork().current, "00102");
+    EXPECT_NE(run("AT+COPS=0").find("OK"), std::string::npos);
+    EXPECT_TRUE(MmSession::WaitFor([&] { settle(); return velk_sim::GetNetwork().current == "00101"; }, 5000));
+    EXPECT_NE(run("AT+COPS?").find("+COPS: 0,2,\"00101\""), std::string::npos);
 }
 
 TEST_F(AtCardTest, CallsAndTheDataCall) {

@@ -154,7 +154,7 @@ TEST_F(MmAtsim, UssdAndCallGoThrough) {
     ASSERT_FALSE(m.path.isEmpty());
     const QDBusMessage ussd = mm->Call(m.path, kUssd, QStringLiteral("Initiate"), {QStringLiteral("*100#")});
     ASSERT_EQ(ussd.type(), QDBusMessage::ReplyMessage) << ussd.errorMessage().toStdString();
-    EXPECT_EQ(ussd.arguments().first().toString(), QStringLiteral("Your balance is 12.50 EUR"));
+    EXPECT_EQ(ussd.arguments().first().toString(), QStringLiteral("Your balance is 12.50 EUR, valid until 31.12.2026."));
 
     const QDBusMessage created =
         mm->Call(m.path, kVoice, QStringLiteral("CreateCall"), {QVariantMap{{QStringLiteral("number"), QStringLiteral("+8613900000002")}}});
@@ -185,14 +185,14 @@ TEST_F(MmAtsim, OperatorScanAndChoice) {
     arg.endArray();
     EXPECT_EQ(status[QStringLiteral("00101")], 2u);  // current
     EXPECT_EQ(status[QStringLiteral("00102")], 1u);  // available
-    EXPECT_EQ(status[QStringLiteral("00103")], 3u);  // forbidden
+    EXPECT_EQ(status[QStringLiteral("00104")], 3u);  // forbidden
 
     const QDBusMessage chosen = mm->Call(m.path, k3gpp, QStringLiteral("Register"), {QStringLiteral("00102")});
     EXPECT_EQ(chosen.type(), QDBusMessage::ReplyMessage) << chosen.errorMessage().toStdString();
     EXPECT_TRUE(MmSession::WaitFor([&] {
         return mm->Property(m.path, k3gpp, QStringLiteral("OperatorCode")).toString() == QStringLiteral("00102");
     }));
-    const QDBusMessage barred = mm->Call(m.path, k3gpp, QStringLiteral("Register"), {QStringLiteral("00103")});
+    const QDBusMessage barred = mm->Call(m.path, k3gpp, QStringLiteral("Register"), {QStringLiteral("00104")});
     EXPECT_EQ(barred.type(), QDBusMessage::ErrorMessage);
 }
 

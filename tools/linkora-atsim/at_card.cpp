@@ -87,11 +87,24 @@ VELK_RESULT AtCard::start() {
 void AtCard::stop() {
     if (!started_) return;
     registrar_.stop();
+    for (Worker& w : workers_) w.thread.join();
+    workers_.clear();
     started_ = false;
     Velk_Shutdown();
     if (present_) {
         present_ = false;
         emit presenceChanged(false);
+    }
+}
+
+void AtCard::pruneWorkers() {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (!*it->finished) {
+            ++it;
+            continue;
+        }
+        it->thread.join();
+        it = workers_.erase(it);
     }
 }
 
@@ -129,6 +142,11 @@ void AtCard::keepRegistered() {
 LRESULT AtCard::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg >= 3028 && msg <= 3032) {
         callMessage(msg, wParam);
+        return 0;
+    }
+    // Sent (not posted) by the library, the answer lives only during the call.
+    if (msg == VELK_MSG_USSD_RESPONSE && lParam) {
+        ussdAnswer(*reinterpret_cast<const _VELK_USSD_RESPONSE*>(lParam));
         return 0;
     }
     return MessageTarget::WndProc(msg, wParam, lParam);

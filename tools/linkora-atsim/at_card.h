@@ -13,10 +13,15 @@
 #include <QObject>
 #include <QTimer>
 
+#include <QMetaObject>
+
+#include <atomic>
 #include <deque>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/winmsg.h"
@@ -24,6 +29,8 @@
 #include "velkdev/velkdev.h"
 
 namespace atsim {
+
+struct Reading;  // at_network.cpp
 
 using Handler = void (*)(AtSession&, const AtCommand&, Answer&);
 using CommandTable = std::map<std::string, Handler>;
@@ -44,12 +51,6 @@ struct Quirks {
 
 struct PdpContext {
     std::string type, apn;
-};
-
-// A USSD dialogue: the network's menu, answered by the TE.
-struct UssdState {
-    bool open = false;       // the network waits for the TE's answer
-    std::string menu;        // the request that opened the dialogue
 };
 
 class AtCard : public QObject, public MessageTarget {
@@ -77,7 +78,21 @@ public:
 
     Quirks& quirks() { return quirks_; }
     std::map<int, PdpContext>& contexts() { return contexts_; }
-    UssdState& ussd() { return ussd_; }
+    // Runs work (a call that blocks, such as a network search) on a thread of
+    // its own, then done(session, result) here, if the session still exists.
+    template <class Work, class Done>
+    void runAside(AtSession& session, Work work, Done done) {
+        pruneWorkers();
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        workers_.push_back({std::thread([this, alive = session.aliveToken(), s = &session, work, done, finished] {
+                                auto result = work();
+                                QMetaObject::invokeMethod(this, [alive, s, done, result] {
+                                    if (alive.lock()) done(*s, result);
+                                }, Qt::QueuedConnection);
+                                *finished = true;
+                            }),
+                            finished});
+    }
 
     // SMS: the TP-MR of the next submitted message, the SUBMIT PDUs the
     // network took (hex, in order), and the references awaiting a report.
@@ -110,7 +125,7 @@ public:
     void smsClass0(const std::string& sender, const std::string& text);
     void callComing(const std::string& caller);                                   // at_voice.cpp
     void callMessage(UINT msg, WPARAM wParam);
-    void ussdFromNetwork(const std::string& text, bool request);                  // at_ussd.cpp
+    void ussdAnswer(const _VELK_USSD_RESPONSE& answer);                            // at_ussd.cpp
 
 signals:
     void presenceChanged(bool present);
@@ -120,13 +135,19 @@ protected:
 
 private:
     void keepRegistered();
+    void report(const Reading& r);
 
     std::set<AtSession*> sessions_;
     bool present_ = false;
     bool started_ = false;
     Quirks quirks_;
     std::map<int, PdpContext> contexts_;
-    UssdState ussd_;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    void pruneWorkers();  // joins the workers that are done
+    std::vector<Worker> workers_;
     int mr_ = 0;
     std::vector<std::string> sentPdus_;
     std::map<std::string, std::deque<int>> reports_;

@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 
 #include "velkdev/sim/control_commands.h"
+#include "velkdev/sim/control_ussd.h"
 #include "velkdev/sim/control_voice.h"
 
 namespace atsim {
@@ -87,8 +88,9 @@ ControlReply RunControl(AtCard& card, const std::vector<std::string>& w) {
     if (c == "pdus" && w.size() == 1) return done(joined(card.sentPdus(), 0));
     if (c == "deliver-pdu") return DeliverPdu(card, w);
     if ((c == "ussd-notify" || c == "ussd-request") && w.size() >= 2) {
-        card.ussdFromNetwork(joined(w, 1), c == "ussd-request");
-        return done("the network sent " + joined(w, 1));
+        const std::string text = joined(w, 1);
+        const bool sent = c == "ussd-request" ? velk_sim::UssdNetworkRequest(text) : velk_sim::UssdNotify(text);
+        return sent ? done("the network sent " + text) : refused("the card is not registered");
     }
     if (c == "quirk") return quirk(card, w);
     if (c == "dtmf" && w.size() == 1) return done(velk_sim::DtmfSent());

@@ -1,11 +1,21 @@
 // The network side: signal, registration with its unsolicited reports,
 // operator reading, scan and choice, packet contexts and the data call.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "tools/linkora-atsim/at_card.h"
 #include "velkdev/sim/control.h"
 
 namespace atsim {
+
+// What the card reports of its network, as +CREG and +COPS show it.
+struct Reading {
+    int stat = 0;  // +CREG stat: 0 not registered, 1 home, 2 searching, 5 roaming
+    int act = 2;
+    std::string name, shortName, plmn;
+};
+
 namespace {
 
 using Kind = AtCommand::Kind;
@@ -23,26 +33,7 @@ constexpr AccessTech kAccessTechs[] = {
     {"GSM", 0}, {"GPRS", 0}, {"EDGE", 3}, {"UMTS", 2}, {"HSDPA", 4}, {"HSUPA", 5}, {"HSPA", 6},
 };
 
-// The networks a scan finds: the SIM's home network (where automatic
-// selection goes), one more to choose and one that forbids this SIM.
-struct Operator {
-    const char* name;
-    const char* shortName;
-    const char* plmn;
-    int stat;  // 1 available, 3 forbidden (2, current, is the one the card is on)
-};
-constexpr Operator kOperators[] = {
-    {"Linkora Mobile", "Linkora", "00101", 1},
-    {"Example Telecom", "ExTel", "00102", 1},
-    {"Barred Network", "Barred", "00103", 3},
-};
-constexpr const Operator& kHome = kOperators[0];
 
-struct Reading {
-    int stat = 0;  // +CREG stat: 0 not registered, 1 home, 2 searching, 5 roaming
-    int act = 2;
-    std::string name, shortName, plmn;
-};
 
 Reading readNetwork(const AtCard& card) {
     Reading r;
@@ -108,28 +99,82 @@ std::string operatorField(AtSession& s, const std::string& name, const std::stri
     return Quote(s.encodeText(std::u16string(text.begin(), text.end())));
 }
 
-int g_copsMode = 0;  // 0 automatic, 1 manual, 2 deregistered
+// +COPS mode as the card's selection mode reads: 0 automatic, 1 manual,
+// 2 deregistered by the TE.
+int copsMode(const AtCard& card) {
+    if (!card.wantRegistered) return 2;
+    std::uint8_t mode = VELK_SELECT_AUTO;
+    return Velk_GetNetworkSelectMode(&mode) == VELK_OK && mode == VELK_SELECT_MANUAL ? 1 : 0;
+}
+
+// The search: one row per operator and technology, as the card's search lists them.
+void scan(AtSession& s, Answer& a) {
+    s.card().runAside(
+        s, [] {
+            std::vector<_VELK_OPERATOR_RECORD> rows(32);
+            _VELK_OPERATOR_RECORD* list = rows.data();
+            std::uint32_t count = static_cast<std::uint32_t>(rows.size());
+            const VELK_RESULT r = Velk_GetOperaterList(&list, &count);
+            rows.resize(r == VELK_OK ? std::min<std::size_t>(count, rows.size()) : 0);
+            return std::make_pair(r, rows);
+        },
+        [](AtSession& session, const std::pair<VELK_RESULT, std::vector<_VELK_OPERATOR_RECORD>>& found) {
+            Answer done;
+            if (found.first != VELK_OK) {
+                done.cme(found.first == VELK_E_OFFLINE ? kCmeNoService : CmeFor(found.first));
+                return session.complete(done);
+            }
+            std::string line = "+COPS: ";
+            for (const _VELK_OPERATOR_RECORD& o : found.second) {
+                const std::string name(o.longName, strnlen(o.longName, sizeof o.longName));
+                const std::string shortName(o.shortName, strnlen(o.shortName, sizeof o.shortName));
+                const std::string plmn(o.numeric, strnlen(o.numeric, sizeof o.numeric));
+                const std::string tech(o.accessTech, strnlen(o.accessTech, sizeof o.accessTech));
+                if (tech != "0" && tech != "2") continue;  // a technology this card does not speak
+                line += "(" + std::to_string(o.state) + "," + operatorField(session, name, shortName, plmn, 0) + "," +
+                        operatorField(session, name, shortName, plmn, 1) + "," +
+                        operatorField(session, name, shortName, plmn, 2) + "," + tech + "),";
+            }
+            done.line(line + ",(0-4),(0-2)");
+            session.complete(done);
+        });
+    a.final = Final::Deferred;
+}
+
+// A manual choice waits for the registration on the chosen network.
+void choose(AtSession& s, const std::string& plmn, int act, Answer& a) {
+    s.card().runAside(
+        s, [plmn, act] {
+            _VELK_OPERATOR_CHOICE choice{};
+            choice.mode = 1;
+            choice.format = 2;
+            std::snprintf(choice.numeric, sizeof choice.numeric, "%s", plmn.c_str());
+            choice.accessTech = act == 0 ? 0 : 2;
+            return Velk_SetOperator(&choice);
+        },
+        [](AtSession& session, VELK_RESULT r) {
+            Answer done;
+            if (r == VELK_E_NOT_ALLOWED) done.cme(kCmeNetworkNotAllowed);
+            else if (r == VELK_E_FAILED) done.cme(kCmeNoService);
+            else AnswerResult(done, r);
+            session.complete(done);
+        });
+    a.final = Final::Deferred;
+}
 
 void cops(AtSession& s, const AtCommand& c, Answer& a) {
     if (c.kind == Kind::Read) {
         const Reading r = readNetwork(s.card());
-        if (r.stat != 1 && r.stat != 5) return a.line("+COPS: " + std::to_string(g_copsMode));
+        const std::string mode = std::to_string(copsMode(s.card()));
+        if (r.stat != 1 && r.stat != 5) return a.line("+COPS: " + mode);
         const int f = s.settings().copsFormat;
-        a.line("+COPS: " + std::to_string(g_copsMode) + "," + std::to_string(f) + "," +
-               operatorField(s, r.name, r.shortName, r.plmn, f) + "," + std::to_string(r.act));
+        a.line("+COPS: " + mode + "," + std::to_string(f) + "," + operatorField(s, r.name, r.shortName, r.plmn, f) +
+               "," + std::to_string(r.act));
         return;
     }
     if (c.kind == Kind::Test) {
         if (!s.card().present()) return a.cme(kCmeSimNotInserted);
-        const Reading r = readNetwork(s.card());
-        std::string line = "+COPS: ";
-        for (const Operator& o : kOperators) {
-            const int stat = (r.stat == 1 || r.stat == 5) && r.plmn == o.plmn ? 2 : o.stat;
-            line += "(" + std::to_string(stat) + "," + operatorField(s, o.name, o.shortName, o.plmn, 0) + "," +
-                    operatorField(s, o.name, o.shortName, o.plmn, 1) + "," +
-                    operatorField(s, o.name, o.shortName, o.plmn, 2) + "," + std::to_string(r.act) + "),";
-        }
-        return a.line(line + ",(0-4),(0-2)");
+        return scan(s, a);
     }
     if (c.kind != Kind::Set) return a.fail();
     const auto args = SplitArgs(c.args);
@@ -146,32 +191,28 @@ void cops(AtSession& s, const AtCommand& c, Answer& a) {
     }
     if (*mode == 3) return a.cme(kCmeBadParameter);
     if (*mode == 2) {
-        g_copsMode = 2;
         s.card().wantRegistered = false;
         return AnswerResult(a, Velk_NetcardStop());
     }
-    const Operator* target = &kHome;
-    if (*mode == 1 || *mode == 4) {
-        if (args->size() < 3) return a.cme(kCmeBadParameter);
-        // A numeric code comes as it is; a name in the TE's character set.
-        bool ok = true;
-        std::string chosen;
-        for (char16_t u : s.decodeText((*args)[2].text, &ok)) chosen += u < 0x80 ? static_cast<char>(u) : '?';
-        if (!ok || (*args)[1].text == "2") chosen = (*args)[2].text;
-        target = nullptr;
-        for (const Operator& o : kOperators)
-            if (chosen == o.plmn || chosen == o.name || chosen == o.shortName) target = &o;
-        if (!target || target->stat == 3) return a.cme(kCmeNetworkNotAllowed);
-    }
-    g_copsMode = *mode == 0 ? 0 : 1;
-    if (readNetwork(s.card()).plmn != target->plmn && velk_sim::NetcardStarted()) {
-        // Another network: the card leaves the one it is on and registers anew.
-        Velk_NetcardStop();
-        s.card().networkChanged();
-    }
-    velk_sim::SetOperator(target->name, target->shortName, target->plmn);
     s.card().wantRegistered = true;
-    if (!velk_sim::NetcardStarted()) AnswerResult(a, Velk_NetcardStart());
+    if (*mode == 0) {
+        if (VELK_RESULT r = Velk_SetNetworkSelectMode(VELK_SELECT_AUTO)) return AnswerResult(a, r);
+        if (!velk_sim::NetcardStarted()) AnswerResult(a, Velk_NetcardStart());
+        return;
+    }
+    // Manual (1) or manual then automatic (4): the network by its numeric code.
+    if (args->size() < 3 || (*args)[1].text != "2") return a.cme(kCmeNotSupported);
+    const std::string& plmn = (*args)[2].text;
+    if (plmn.size() < 5 || plmn.size() > 6 || plmn.find_first_not_of("0123456789") != std::string::npos)
+        return a.cme(kCmeBadParameter);
+    int act = 2;
+    if (args->size() == 4 && (*args)[3].present) {
+        const auto n = ParseNumber((*args)[3].text);
+        if (!n || (*n != 0 && *n != 2)) return a.cme(kCmeNotSupported);
+        act = *n;
+    }
+    if (!velk_sim::NetcardStarted() && Velk_NetcardStart() != VELK_OK) return a.cme(kCmeNoService);
+    choose(s, plmn, act, a);
 }
 
 void cgdcont(AtSession& s, const AtCommand& c, Answer& a) {
@@ -244,7 +285,10 @@ void DialData(AtSession& s, const std::string& dial, Answer& a) {
 
 void AtCard::networkChanged() {
     const Reading r = readNetwork(*this);
-    if (r.stat == lastRegistration) return;
+    if (r.stat != lastRegistration) report(r);
+}
+
+void AtCard::report(const Reading& r) {
     lastRegistration = r.stat;
     broadcast([&](AtSession& s) {
         return std::pair<std::string, std::string>(

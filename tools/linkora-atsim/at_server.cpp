@@ -1,5 +1,6 @@
 #include "tools/linkora-atsim/at_server.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QLocalSocket>
 
@@ -7,9 +8,46 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace atsim {
+namespace {
+
+// Codes the TE sends (PIN, PUK, passwords) never reach the trace.
+std::string masked(const std::string& bytes) {
+    std::string upper = bytes;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("+CPIN=") == std::string::npos && upper.find("+CLCK=") == std::string::npos &&
+        upper.find("+CPWD=") == std::string::npos)
+        return bytes;
+    std::string out;
+    bool inString = false;
+    for (char c : bytes) {
+        if (c == '"') inString = !inString;
+        out += inString && c != '"' ? '*' : c;
+    }
+    return out;
+}
+
+// LINKORA_ATSIM_TRACE=FILE records every byte each way, with times.
+void trace(const char* way, const std::string& bytes) {
+    static const QByteArray path = qgetenv("LINKORA_ATSIM_TRACE");
+    if (path.isEmpty()) return;
+    static FILE* f = std::fopen(path.constData(), "a");
+    if (!f) return;
+    std::string shown;
+    for (unsigned char c : masked(bytes)) {
+        if (c == '\r') shown += "<CR>";
+        else if (c == '\n') shown += "<LF>";
+        else if (c < 0x20) shown += "<" + std::to_string(c) + ">";
+        else shown += static_cast<char>(c);
+    }
+    std::fprintf(f, "%lld %s %s\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 1000000), way, shown.c_str());
+    std::fflush(f);
+}
+
+}  // namespace
 
 struct AtServer::Connection {
     QLocalSocket* socket;
@@ -60,11 +98,13 @@ void AtServer::acceptSockets() {
         auto c = std::make_unique<Connection>();
         c->socket = socket;
         c->session = std::make_unique<AtSession>(card_, [socket](const std::string& bytes) {
+            trace("<-", bytes);
             socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
         }, &socketSettings_);
         AtSession* session = c->session.get();
         connect(socket, &QLocalSocket::readyRead, this, [socket, session] {
             const QByteArray data = socket->readAll();
+            trace("->", data.toStdString());
             session->receive(data.toStdString());
         });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 
 #include "tools/linkora-atsim/at_card.h"
@@ -158,6 +159,12 @@ void AtSession::runLine(const std::string& raw) {
         return;
     }
     rest_ = std::move(*commands);
+    runRest();
+}
+
+// Runs the line's remaining commands; stops at a failure, a prompt, or a
+// command that answers later (the line goes on when it completes).
+void AtSession::runRest() {
     const CommandTable& table = Commands();
     running_ = true;
     struct Done {
@@ -182,6 +189,7 @@ void AtSession::runLine(const std::string& raw) {
             for (const auto& l : lineAnswer_.lines) writeLine(l);
             lineAnswer_.lines.clear();
             write_("\r\n> ");
+            rest_.clear();
             return;
         }
         if (a.final != Final::Ok) {
@@ -198,8 +206,16 @@ void AtSession::runLine(const std::string& raw) {
 void AtSession::complete(const Answer& answer) {
     if (!deferred_) return;
     deferred_ = false;
-    Answer a = answer;
-    finishLine(a);
+    for (const auto& l : answer.lines) lineAnswer_.lines.push_back(l);
+    if (answer.final == Final::Ok && !rest_.empty()) {
+        runRest();
+    } else {
+        rest_.clear();
+        lineAnswer_.final = answer.final;
+        lineAnswer_.code = answer.code;
+        finishLine(lineAnswer_);
+    }
+    if (deferred_) return;
     std::string input;
     input.swap(deferredInput_);
     if (!input.empty()) receive(input);
@@ -252,10 +268,20 @@ void AtSession::unsolicited(const std::string& line, const std::string& pdu) {
 }
 
 void AtSession::flushUnsolicited() {
+    // A registration report held back behind a command is stale once a later
+    // one of its kind waits too: only the last tells the TE the truth.
+    auto kind = [](const std::string& line) {
+        for (const char* k : {"+CREG: ", "+CGREG: "})
+            if (line.rfind(k, 0) == 0) return std::string(k);
+        return std::string();
+    };
     while (!pendingUrc_.empty()) {
         auto [line, pdu] = std::move(pendingUrc_.front());
         pendingUrc_.pop_front();
-        write_("\r\n" + line + "\r\n" + (pdu.empty() ? std::string() : pdu + "\r\n"));
+        const std::string k = kind(line);
+        const bool superseded = !k.empty() && std::any_of(pendingUrc_.begin(), pendingUrc_.end(),
+                                                          [&](const auto& later) { return kind(later.first) == k; });
+        if (!superseded) write_("\r\n" + line + "\r\n" + (pdu.empty() ? std::string() : pdu + "\r\n"));
     }
 }
 

@@ -85,10 +85,13 @@ public:
     std::string encodeText(const std::u16string& text) const;
     std::u16string decodeText(const std::string& text, bool* ok) const;
     bool inDataMode() const { return dataMode_; }
+    // Expires with the session: for work that finishes after a wait.
+    std::weak_ptr<bool> aliveToken() const { return alive_; }
     bool busy() const { return running_ || deferred_ || pduHandler_ != nullptr; }
 
 private:
     void runLine(const std::string& line);
+    void runRest();
     void finishLine(const Answer& answer);
     void writeLine(const std::string& text);
     void writeFinal(const Answer& answer);

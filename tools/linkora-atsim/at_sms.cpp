@@ -320,17 +320,30 @@ void cmgl(AtSession& s, const AtCommand& c, Answer& a) {
     }
 }
 
+// The message at index text of storage; false with the answer set when none.
+bool readStored(std::uint8_t storage, const std::string& indexText, Record& r, Answer& a) {
+    const auto index = ParseNumber(indexText);
+    if (!index || *index > 0xFFFF) {
+        a.cms(kCmsBadIndex);
+        return false;
+    }
+    if (!storeReady(storage, a)) return false;
+    r = Record{};
+    r.index = static_cast<std::uint16_t>(*index);
+    r.storage = storage;
+    if (VELK_RESULT res = Velk_GetMessage(*index, &r)) {
+        a.cms(res == VELK_E_NO_ENTRY ? kCmsBadIndex : CmsFor(res));
+        return false;
+    }
+    return true;
+}
+
 void cmgr(AtSession& s, const AtCommand& c, Answer& a) {
     if (c.kind == Kind::Test) return;
     if (c.kind != Kind::Set) return a.fail();
-    const auto index = ParseNumber(c.args);
-    if (!index || *index > 0xFFFF) return a.cms(kCmsBadIndex);
     const std::uint8_t storage = s.settings().mem[0];
-    if (!storeReady(storage, a)) return;
-    Record r{};
-    r.index = static_cast<std::uint16_t>(*index);
-    r.storage = storage;
-    if (VELK_RESULT res = Velk_GetMessage(*index, &r)) return a.cms(res == VELK_E_NO_ENTRY ? kCmsBadIndex : CmsFor(res));
+    Record r;
+    if (!readStored(storage, c.args, r, a)) return;
     listOne(a, "+CMGR: ", std::to_string(atStat(r.status)) + ",,", r);
     if (r.status == 2) Velk_SetMessageStatus(r.index, 1, storage);
 }
@@ -422,14 +435,9 @@ void cmss(AtSession& s, const AtCommand& c, Answer& a) {
     if (c.kind != Kind::Set) return a.fail();
     const auto args = SplitArgs(c.args);
     if (!args || args->empty() || args->size() > 3) return a.cms(kCmsNotSupported);
-    const auto index = ParseNumber((*args)[0].text);
-    if (!index || *index > 0xFFFF) return a.cms(kCmsBadIndex);
     const std::uint8_t storage = s.settings().mem[1];
-    if (!storeReady(storage, a)) return;
-    Record r{};
-    r.index = static_cast<std::uint16_t>(*index);
-    r.storage = storage;
-    if (VELK_RESULT res = Velk_GetMessage(*index, &r)) return a.cms(res == VELK_E_NO_ENTRY ? kCmsBadIndex : CmsFor(res));
+    Record r;
+    if (!readStored(storage, (*args)[0].text, r, a)) return;
     if (args->size() >= 2 && (*args)[1].present) {
         if (!isNumber((*args)[1].text)) return a.cms(kCmsNotSupported);
         putText(r.recipient, sizeof r.recipient, (*args)[1].text);
