@@ -29,9 +29,11 @@
 #include "core/messages.h"
 #include "core/payloads.h"
 #include "core/strings.h"
+#include "platform/dialup.h"
 #include "platform/power.h"
 #include "platform/timer.h"
 #include "prefs/aboutbox.h"
+#include "velkdev/front/running.h"
 #include "velkdev/velkdev.h"
 #include "widgets/imagebutton.h"
 #include "widgets/skin.h"
@@ -300,6 +302,10 @@ void TMainform::creationStep() {
     profiles::LoadFactory();
     // 5 to 8. The library and the business core, the callbacks, this window.
     const std::uint16_t started = BL_Startup(0, 400, 0);
+    // The data connection dials through the service that goes with the card:
+    // a card ModemManager holds is dialled by NetworkManager or pppd.
+    velk::Backend* const card = velk::RunningBackend();
+    dialup::UseBackendFor(!(card && card == velk::BackendNamed(QStringLiteral("mm"))));
     // Now the card can take the SMS centre, validity and report choices.
     if (started == 0) PassSmsConfigToCard();
     // The USSD copy handed to ourselves is freed too if the window goes first.

@@ -285,6 +285,8 @@ bool TData_connectform::writeEntry(const dialup::Device& device) {
     }
     e.deviceType = device.type;
     e.deviceName = device.name;
+    // Services that set up the card's packet context themselves need the APN.
+    if (profiles::Field(p.apnMode) == "0") e.apn = profiles::Field(p.apn);
     e.netProtocols = dialup::NP_Ip;
     e.framingProtocol = dialup::FP_Ppp;
     e.type = dialup::ET_Phone;

@@ -21,16 +21,24 @@ using HCONN = std::uintptr_t;   // 0: no connection
 // Results.
 enum : std::uint32_t {
     OK = 0,
+    ERR_ACCESS_DENIED = 5,
     ERR_INVALID_HANDLE = 6,
+    ERR_INVALID_PARAMETER = 87,
     ERR_INVALID_NAME = 123,
     ERR_ALREADY_EXISTS = 183,
     ERR_PORT_ALREADY_OPEN = 602,
     ERR_CANNOT_FIND_ENTRY = 623,
+    ERR_PORT_DISCONNECTED = 628,
     ERR_PORT_NOT_AVAILABLE = 633,
+    ERR_FROM_DEVICE = 651,
     ERR_LINE_BUSY = 676,
     ERR_NO_ANSWER = 678,
     ERR_NO_CARRIER = 679,
     ERR_AUTHENTICATION_FAILURE = 691,
+    ERR_SERVICE_UNAVAILABLE = 711,
+    ERR_PPP_UNAVAILABLE = 720,
+    ERR_PPP_TIMEOUT = 718,
+    ERR_PPP_LCP_TERMINATED = 734,
     ERR_NO_TEXT = 1,   // GetErrorString: no text for the code
 };
 
@@ -80,6 +88,7 @@ struct Entry {
     std::string phoneNumber;
     std::string deviceType;
     std::string deviceName;
+    std::string apn;   // the access point; empty: the network's default
     std::uint32_t netProtocols = 0;
     std::uint32_t framingProtocol = 0;
     std::uint32_t type = 0;
@@ -105,6 +114,20 @@ struct Connection {
     HCONN handle = 0;
     std::string entryName;
     std::string deviceName;
+};
+
+// A link's 64-bit byte counters as the 32-bit counters a dial-up connection
+// reports, from the last clear on.
+class Counters {
+public:
+    void Update(std::uint64_t tx, std::uint64_t rx);
+    void Clear();
+    Stats Read() const;
+    std::uint64_t Tx() const { return tx_; }
+    std::uint64_t Rx() const { return rx_; }
+
+private:
+    std::uint64_t tx_ = 0, rx_ = 0, baseTx_ = 0, baseRx_ = 0;
 };
 
 // An auto-reset event: Set wakes one wait (or the next one).
@@ -139,13 +162,38 @@ public:
     virtual std::uint32_t EnumConnections(std::vector<Connection>* connections) = 0;
     // Sets event once the connection has gone (at once if it has already).
     virtual std::uint32_t ConnectionNotification(HCONN handle, std::shared_ptr<Event> event) = 0;
-    // 0 and the text, or ERR_NO_TEXT.
-    virtual std::uint32_t GetErrorString(std::uint32_t code, std::string* text) = 0;
+    // 0 and the text, or ERR_NO_TEXT. The shared texts unless a service
+    // knows better.
+    virtual std::uint32_t GetErrorString(std::uint32_t code, std::string* text);
 };
+
+// Runs fn on the connection of handle under the service's lock; a handle the
+// service no longer knows gives ERR_INVALID_HANDLE.
+template <typename Conns, typename Fn>
+std::uint32_t WithConnection(std::mutex& m, Conns& conns, HCONN handle, Fn fn) {
+    std::lock_guard g(m);
+    auto it = conns.find(handle);
+    if (it == conns.end()) return ERR_INVALID_HANDLE;
+    return fn(*it->second);
+}
 
 // The service in use: the simulated one unless another was set.
 Service& Current();
 // Tests or another backend; null restores the simulated service.
 void SetService(Service* service);
+
+// The classic text of an error the backends share, or null.
+const char* StandardErrorText(std::uint32_t code);
+// The friendly name of the card's modem from its driver keys, or empty.
+std::string CardModemName();
+
+// The dial-up service follows the card: the simulated card dials through the
+// simulated service; a real card through NetworkManager where it runs (it
+// drives pppd itself and shares the card with ModemManager), else through
+// pppd directly.
+enum class Backend { Sim, Nm, Pppd };
+Backend ChooseBackend(bool simulatedCard, bool networkManagerOnBus);
+// Makes the service of ChooseBackend current; returns the choice.
+Backend UseBackendFor(bool simulatedCard);
 
 }  // namespace dialup

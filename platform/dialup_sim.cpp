@@ -74,17 +74,7 @@ Sim& sim() {
 
 QString statePath() { return paths::InFolder(QStringLiteral("dialup.state")); }
 
-// The friendly name of the card's modem from its driver keys, or empty.
-std::string modemName() {
-    const QString service = QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\QELusbmdm6k\\Enum");
-    const auto count = registry::GetDword(service, QStringLiteral("Count"));
-    if (!count || *count == 0) return {};
-    const auto instance = registry::GetString(service, QString::number(*count - 1));
-    if (!instance) return {};
-    const auto name = registry::GetString(QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\") + *instance,
-                                          QStringLiteral("FriendlyName"));
-    return name ? name->toStdString() : std::string();
-}
+std::string modemName() { return CardModemName(); }
 
 // A session's traffic: downloads in waves, uploads a fraction of them.
 void advanceTraffic(Sim& s, Conn& c) {
@@ -321,7 +311,7 @@ public:
         if (name.empty() || name.size() > kMaxEntryName) return ERR_INVALID_NAME;
         if (entry.deviceType.size() > kMaxDeviceType || entry.deviceName.size() > kMaxDeviceName ||
             entry.phoneNumber.size() > kMaxPhoneNumber)
-            return 87;   // invalid parameter
+            return ERR_INVALID_PARAMETER;
         Sim& s = sim();
         std::vector<std::shared_ptr<Event>> sig;
         std::lock_guard g(s.m);
@@ -470,24 +460,6 @@ public:
         auto it = s.conns.find(handle);
         if (it == s.conns.end()) return ERR_INVALID_HANDLE;
         it->second->watchers.push_back(std::move(event));
-        return OK;
-    }
-
-    std::uint32_t GetErrorString(std::uint32_t code, std::string* text) override {
-        static const std::map<std::uint32_t, const char*> texts = {
-            {ERR_INVALID_HANDLE, "The connection handle is not valid."},
-            {ERR_INVALID_NAME, "The connection name is not valid."},
-            {ERR_PORT_ALREADY_OPEN, "The modem is already in use by another connection."},
-            {ERR_CANNOT_FIND_ENTRY, "The connection entry could not be found."},
-            {ERR_PORT_NOT_AVAILABLE, "The modem is not available or is being used by another program."},
-            {ERR_LINE_BUSY, "The line is busy."},
-            {ERR_NO_ANSWER, "The network did not answer."},
-            {ERR_NO_CARRIER, "No carrier was detected: the network did not take the call."},
-            {ERR_AUTHENTICATION_FAILURE, "The network refused the user name or password."},
-        };
-        auto it = texts.find(code);
-        if (it == texts.end()) return ERR_NO_TEXT;
-        *text = it->second;
         return OK;
     }
 };

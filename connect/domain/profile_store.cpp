@@ -5,6 +5,7 @@
 
 #include "connect/domain/profile.h"
 #include "platform/codepage.h"
+#include "platform/dialup.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -163,6 +164,8 @@ bool Delete(const std::string& name) {
     bool ok = files::WriteAtomic(TempPath(), bytesOf(records), kOwnerOnly);
     if (ok) ok = std::rename(temp.constData(), QFile::encodeName(ConfigPath()).constData()) == 0;
     QFile::remove(TempPath());
+    // The dial-up service's entry of the profile goes with it.
+    if (ok) dialup::Current().DeleteEntry(name);
     return ok;
 }
 
