@@ -15,9 +15,11 @@
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/winmsg.h"
 #include "velkdev/pdu/sms_pdu.h"
 #include "tests/fixture/mm_session.h"
+#include "velkdev/front/driver_keys.h"
 #include "velkdev/velkdev.h"
 
 namespace {
@@ -218,6 +220,9 @@ TEST_F(MmModem, StartsToReadyWithTheCardsOperatorAndIdentity) {
     std::uint8_t mode = 0;
     ASSERT_EQ(Velk_GetOperationMode(&mode), 0);
     EXPECT_EQ(mode, VELK_MODE_ONLINE);
+    // The driver keys are written as for the simulated card: the data-connection
+    // window finds the card's modem through them, in a fresh folder too.
+    EXPECT_EQ(registry::GetDword(QString::fromLatin1(velk::kServiceEnumKey), QStringLiteral("Count")), 1u);
     // The SIM-ready message reaches the window as the simulated card sends it.
     EXPECT_TRUE(WaitFor([&] { return window_.got(3026, 2); }));
     std::uint32_t csq = 0;

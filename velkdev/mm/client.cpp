@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "velkdev/front/driver_keys.h"
 #include "velkdev/front/events.h"
 #include "velkdev/mm/bus.h"
 #include "velkdev/mm/mapping.h"
@@ -141,6 +142,8 @@ void announce(const Snapshot& before, const Snapshot& after) {
     const ModemView& b = after.modem;
     const bool was = before.cardThere(), is = after.cardThere();
     if (was != is) {
+        if (is) velk::WriteDriverKeys();
+        else velk::WriteDeviceGone();
         bool tell = false;
         {
             std::lock_guard<std::mutex> g(Lock());

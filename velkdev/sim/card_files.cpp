@@ -1,11 +1,10 @@
-// The card model's own files: its memory sections and the driver's registry keys.
+// The card model's own files: its memory sections.
 #include <QDir>
 #include <QJsonObject>
 #include <QString>
 #include <algorithm>
 
 #include "platform/paths.h"
-#include "platform/registry.h"
 #include "velkdev/sim/card_model.h"
 #include "velkdev/sim/control.h"
 #include "velkdev/sim/memory.h"
@@ -66,37 +65,6 @@ void loadMemory() {
     l.unlockLeft = std::clamp(c.value(QStringLiteral("unlockLeft")).toInt(5), 0, 5);
     if (memory().section(QStringLiteral("sim")).isUndefined()) saveSim();
     if (memory().section(QStringLiteral("card")).isUndefined()) saveCard();
-}
-
-// --- Driver keys ---------------------------------------------------------------
-
-void writeDriverKeys() {
-    using velk_sim::kDeviceInstance;
-    using velk_sim::kDriverValue;
-    using velk_sim::kModemFriendlyName;
-    using velk_sim::kServiceEnumKey;
-    const QString root = QStringLiteral("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\");
-    const QString service = QString::fromLatin1(kServiceEnumKey);
-    const QString enumKey = root + QStringLiteral("Enum\\") + QString::fromLatin1(kDeviceInstance);
-    const QString classKey = root + QStringLiteral("Control\\Class\\") + QString::fromLatin1(kDriverValue);
-    // Each write rewrites the store's file: skip what an earlier start left in place.
-    if (registry::GetDword(service, QStringLiteral("Count")) == 1u &&
-        registry::GetString(enumKey, QStringLiteral("Driver")) == QString::fromLatin1(kDriverValue) &&
-        registry::GetDword(classKey, QStringLiteral("QELDriverRingDetect")))
-        return;
-    registry::SetDword(service, QStringLiteral("Count"), 1);
-    registry::SetString(service, QStringLiteral("0"), QString::fromLatin1(kDeviceInstance));
-    registry::SetString(enumKey, QStringLiteral("Driver"), QString::fromLatin1(kDriverValue));
-    registry::SetString(enumKey, QStringLiteral("FriendlyName"), QString::fromLatin1(kModemFriendlyName));
-    registry::SetString(classKey, QStringLiteral("DriverDesc"), QString::fromLatin1(kModemFriendlyName));
-    // The values the program writes are the driver's own: set once, then left alone.
-    for (const QString& name : {QStringLiteral("QELDriverNetState"), QStringLiteral("QELDriverRingDetect")})
-        if (!registry::GetDword(classKey, name)) registry::SetDword(classKey, name, 0);
-}
-
-void writeDeviceGone() {
-    // The service lists only the devices that are attached.
-    registry::SetDword(QString::fromLatin1(velk_sim::kServiceEnumKey), QStringLiteral("Count"), 0);
 }
 
 }  // namespace sim

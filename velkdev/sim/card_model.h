@@ -110,8 +110,6 @@ std::string networkTypeText();         // what the card reports now
 void saveSim();                        // "sim" section
 void saveCard();                       // "card" section
 void loadMemory();                     // codes, counters and lock from simcard.dat
-void writeDriverKeys();
-void writeDeviceGone();
 // Copies text into a fixed buffer, cut to fit, always NUL-terminated.
 void copyText(char* dest, std::size_t size, const std::string& text);
 

@@ -2,6 +2,7 @@
 #include <random>
 
 #include "platform/winmsg.h"
+#include "velkdev/front/driver_keys.h"
 #include "velkdev/sim/card_model.h"
 #include "velkdev/front/events.h"
 
@@ -64,7 +65,7 @@ void powerUp() {
     l.measured = false;
     l.csq = 99;
     l.lockKnownAt = after(scenario().lockReadMs);
-    writeDriverKeys();
+    velk::WriteDriverKeys();
     resetSim();
 }
 

@@ -88,7 +88,7 @@ void RemoveCard() {
         l.inserted = false;
         sim::powerDown();
         l.suspendedOff = false;
-        sim::writeDeviceGone();
+        velk::WriteDeviceGone();
         if (l.checkCard && l.reportedPresent) sim::notifyCardEvent(2, 0);
     });
 }

@@ -14,19 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "velkdev/front/driver_keys.h"
 #include "velkdev/velkdev.h"
 
 #define VELK_SIM_API __attribute__((visibility("default")))
 
 namespace velk_sim {
 
-// The modem's friendly name as the driver keys give it (the dial-up device name).
-inline constexpr const char* kModemFriendlyName = "Linkora 3G Modem";
-// The driver's registry keys written when the card starts.
-inline constexpr const char* kServiceEnumKey =
-    "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\QELusbmdm6k\\Enum";
-inline constexpr const char* kDeviceInstance = "USB\\VID_1E0E_PID_9001\\LK3G0001";
-inline constexpr const char* kDriverValue = "{4D36E96D-E325-11CE-BFC1-08002BE10318}\\0000";
+// The driver keys the card writes (see velkdev/front/driver_keys.h).
+using velk::kDeviceInstance;
+using velk::kDriverValue;
+using velk::kModemFriendlyName;
+using velk::kServiceEnumKey;
 
 // --- Timing -------------------------------------------------------------
 // Instant: every delay is 0 and the signal does not drift (tests).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "velkdev/front/driver_keys.h"
 #include "velkdev/front/events.h"
 #include "velkdev/front/front.h"
 #include "velkdev/sim/card_model.h"
@@ -95,7 +96,7 @@ public:
         if (VELK_RESULT r = gate("Velk_Poweroff", Need::Card)) return r;
         powerDown();
         live().suspendedOff = untilReinserted == 0;
-        writeDeviceGone();
+        velk::WriteDeviceGone();
         // The caller moves to "no card" itself; the card-event callback stays silent.
         live().reportedPresent = false;
         return VELK_OK;
