@@ -19,6 +19,7 @@
 #include "platform/instance.h"
 #include "platform/paths.h"
 #include "platform/power.h"
+#include "widgets/skin.h"
 
 namespace {
 // The plain box of a second start. With LINKORA_ANSWER_BOXES set (tests of
@@ -36,6 +37,7 @@ void plainBox(const QString& text, const QString& caption) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    skin::ApplyToApplication();
 
     // 1. One instance only: the lock is held until the process ends.
     platform::SingleInstance instance(QString::fromLatin1(startup::kMutexName));

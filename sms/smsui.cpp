@@ -8,6 +8,7 @@
 #include "sms/frmsmsedit.h"
 #include "sms/frmsmslist.h"
 #include "widgets/imagebutton.h"
+#include "widgets/skin.h"
 
 namespace smsui {
 
@@ -19,6 +20,7 @@ TImageButton* LeftButton(QWidget* parent, const char* name, unsigned caption, in
 }
 
 LeftColumn MakeLeftColumn(QWidget* window) {
+    new skin::NavRail(window, kContentLeft - 2);
     LeftColumn c{LeftButton(window, "btnReceiveBox", 2001, 0), LeftButton(window, "btnSendBox", 2002, 1),
                  LeftButton(window, "btnDraftBox", 2003, 2), LeftButton(window, "btnWriteSms", 2004, 3)};
     const struct {

@@ -15,8 +15,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     Glyph glyph_;
     bool hover_ = false;
+    bool keyboardFocus_ = false;  // the focus came by Tab: show the ring
 };
