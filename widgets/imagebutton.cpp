@@ -20,6 +20,11 @@ QSize TImageButton::sizeHint() const {
     return {qMax(72, w), 24};
 }
 
+void TImageButton::SetFace(const QColor& face) {
+    face_ = face;
+    update();
+}
+
 void TImageButton::enterEvent(QEnterEvent*) {
     hover_ = true;
     update();
@@ -65,10 +70,12 @@ void TImageButton::paintEvent(QPaintEvent*) {
     // is already shown.
     const bool current = isChecked() || property("current").toBool();
     const bool live = isEnabled() || current;
+    const QColor base = face_.isValid() ? face_ : skin::kAccent;
+    const QColor pressed = face_.isValid() ? face_.darker(125) : skin::kAccentDark;
     QColor face = !live ? QColor(0xc9, 0xd1, 0xd9)
-                  : isDown() || current ? skin::kAccentDark
-                  : hover_ ? skin::kAccent.lighter(110)
-                           : skin::kAccent;
+                  : isDown() || current ? pressed
+                  : hover_ ? base.lighter(110)
+                           : base;
     p.setPen(Qt::NoPen);
     p.setBrush(face);
     p.drawRoundedRect(r, 4, 4);

@@ -74,6 +74,11 @@ QScrollBar::handle:hover { background: #8fa3b6; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QCheckBox::indicator, QRadioButton::indicator { width: 14px; height: 14px; }
+QMenu { background: white; border: 1px solid #b8c6d3; padding: 4px 0; }
+QMenu::item { padding: 5px 24px 5px 20px; background: transparent; }
+QMenu::item:selected { background: #1f6fb2; color: white; }
+QMenu::item:disabled { color: #9aa6b2; }
+QMenu::separator { height: 1px; background: #e3e9ef; margin: 4px 8px; }
 QToolTip { background: #fffbe6; color: #222b33; border: 1px solid #b8c6d3; }
 )";
 }
