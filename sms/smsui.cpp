@@ -13,6 +13,8 @@
 namespace smsui {
 
 TImageButton* LeftButton(QWidget* parent, const char* name, unsigned caption, int row) {
+    // The first button of the column brings the rail behind the column.
+    if (row == 0) new skin::NavRail(parent, kContentLeft - 2);
     auto* b = new TImageButton(parent, name);
     b->setText(GetString(caption));
     b->setGeometry(10, 14 + row * 40, 100, 32);
@@ -20,7 +22,6 @@ TImageButton* LeftButton(QWidget* parent, const char* name, unsigned caption, in
 }
 
 LeftColumn MakeLeftColumn(QWidget* window) {
-    new skin::NavRail(window, kContentLeft - 2);
     LeftColumn c{LeftButton(window, "btnReceiveBox", 2001, 0), LeftButton(window, "btnSendBox", 2002, 1),
                  LeftButton(window, "btnDraftBox", 2003, 2), LeftButton(window, "btnWriteSms", 2004, 3)};
     const struct {
