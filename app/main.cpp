@@ -5,21 +5,26 @@
 // the first device state), then the message loop. The main window appears
 // when Timer_Start fires or earlier, when the SIM asks for its PIN or PUK.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <exception>
+#include <malloc.h>
 
 #include "app/mainform.h"
 #include "app/messagebox.h"
 #include "app/startform.h"
 #include "app/simcontrol_server.h"
 #include "app/startup.h"
+#include "widgets/skin.h"
 #include "platform/endsession.h"
 #include "platform/instance.h"
 #include "platform/paths.h"
 #include "platform/power.h"
-#include "widgets/skin.h"
+#include "platform/starttrace.h"
 
 namespace {
 // The plain box of a second start. With LINKORA_ANSWER_BOXES set (tests of
@@ -36,6 +41,7 @@ void plainBox(const QString& text, const QString& caption) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    starttrace::Mark("main");
     QApplication app(argc, argv);
     skin::ApplyToApplication();
 
@@ -65,6 +71,12 @@ int main(int argc, char** argv) {
     auto* splash = new TStartForm();
     QPointer<TStartForm> splashAlive(splash);
     splash->show();
+    // The windows take a moment to make: the splash is to be on the screen
+    // meanwhile, so wait (briefly) for the display to map it, then paint.
+    QElapsedTimer mapping;
+    mapping.start();
+    while (splash->windowHandle() && !splash->windowHandle()->isExposed() && mapping.elapsed() < 250)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 25);
     splash->repaint();
     QCoreApplication::processEvents();
 
@@ -76,6 +88,10 @@ int main(int argc, char** argv) {
 
     // 4. The windows, in order.
     std::vector<QWidget*> windows = startup::CreateWindows();
+    starttrace::Mark("windows-created");
+    // Making the windows leaves much freed memory in the allocator's pools:
+    // give it back once the first round of events has run.
+    QTimer::singleShot(0, [] { malloc_trim(0); });
     main = static_cast<TMainform*>(windows.front());
     main->OnClosed = [] { QCoreApplication::exit(0); };
     platform::PowerWatcher power(main->Handle());

@@ -1,64 +1,46 @@
 #include "app/sound.h"
 
 #include <QApplication>
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QUrl>
+#include <memory>
 
+#include "platform/library.h"
 #include "platform/paths.h"
 
 namespace sound {
 namespace {
 
-// QMediaPlayer opens asynchronously; a file that is not there or cannot be
-// read is refused at once so the caller can fall back to the default sound.
-class QtBackend : public Backend {
+// Qt Multimedia and the libraries under it (the media framework, the sound
+// server's client, codecs) live in a module of their own, loaded at the
+// first file opened: a run that plays no sound never loads them.
+class LazyBackend : public Backend {
 public:
-    QtBackend() {
-        player_.setAudioOutput(&output_);
-        QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus s) {
-            if (s == QMediaPlayer::EndOfMedia) report(End::Completed);
-            else if (s == QMediaPlayer::InvalidMedia) report(End::Failed);
-        });
-        QObject::connect(&player_, &QMediaPlayer::errorOccurred,
-                         [this](QMediaPlayer::Error e, const QString&) {
-                             if (e != QMediaPlayer::NoError) report(End::Failed);
-                         });
-    }
     bool Open(const QString& localPath) override {
-        if (!CanOpen(localPath)) return false;
-        active_ = false;
-        player_.setSource(QUrl::fromLocalFile(QFileInfo(localPath).absoluteFilePath()));
-        return player_.error() == QMediaPlayer::NoError;
+        if (!CanOpen(localPath) || !load()) return false;
+        return real_->Open(localPath);
     }
-    bool Play() override {
-        active_ = true;
-        player_.play();
-        return player_.error() == QMediaPlayer::NoError;
-    }
-    bool Rewind() override {
-        player_.setPosition(0);
-        return player_.error() == QMediaPlayer::NoError;
-    }
-    bool Stop() override {
-        // A stop is not an end of playback: nothing is reported for it.
-        active_ = false;
-        player_.stop();
-        player_.setSource(QUrl());
-        return true;
-    }
+    bool Play() override { return real_ && real_->Play(); }
+    bool Rewind() override { return real_ && real_->Rewind(); }
+    bool Stop() override { return !real_ || real_->Stop(); }
     void Beep() override { QApplication::beep(); }
 
 private:
-    void report(End how) {
-        if (!active_) return;
-        active_ = false;
-        if (OnEnd) OnEnd(how);
+    bool load() {
+        if (real_) return true;
+        if (!module_.IsOpen() && !module_.Open(paths::BesideProgram(QStringLiteral("linkora-sound.so"))))
+            return false;
+        auto make = reinterpret_cast<Backend* (*)()>(module_.Symbol("linkora_make_sound_backend"));
+        if (!make) return false;
+        real_.reset(make());
+        if (!real_) return false;
+        real_->OnEnd = [this](End how) {
+            if (OnEnd) OnEnd(how);
+        };
+        return true;
     }
-    QMediaPlayer player_;
-    QAudioOutput output_;
-    bool active_ = false;
+    // The module outlives the backend it made.
+    DynamicLibrary module_;
+    std::unique_ptr<Backend> real_;
 };
 
 std::function<std::unique_ptr<Backend>()>& factory() {
@@ -73,11 +55,7 @@ bool CanOpen(const QString& localPath) {
     return fi.isFile() && fi.isReadable() && fi.size() > 0;
 }
 
-std::unique_ptr<Backend> MakeQtBackend() {
-    // Qt may pick the ffmpeg media backend; the program plays through GStreamer.
-    qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    return std::make_unique<QtBackend>();
-}
+std::unique_ptr<Backend> MakeQtBackend() { return std::make_unique<LazyBackend>(); }
 
 void SetBackendFactory(std::function<std::unique_ptr<Backend>()> f) { factory() = std::move(f); }
 

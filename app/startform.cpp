@@ -9,6 +9,7 @@
 #include "app/windows.h"
 #include "core/strings.h"
 #include "platform/jpeg.h"
+#include "platform/starttrace.h"
 #include "platform/paths.h"
 #include "widgets/skin.h"
 
@@ -66,6 +67,12 @@ TStartForm::~TStartForm() {
 }
 
 void TStartForm::paintEvent(QPaintEvent*) {
+    // Widgets paint once their window is exposed: the first paint is the
+    // splash on the screen.
+    if (!painted_) {
+        painted_ = true;
+        starttrace::Mark("splash-shown");
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     if (!picture_.isNull()) {

@@ -30,4 +30,5 @@ protected:
 
 private:
     QImage picture_;
+    bool painted_ = false;
 };

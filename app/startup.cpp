@@ -1,49 +1,62 @@
 #include "app/startup.h"
 
 #include <QWidget>
+#include <algorithm>
+#include <cstring>
 
 #include "app/mainform.h"
 #include "calls/wiring.h"
 #include "connect/wiring.h"
 #include "phonebook/wiring.h"
-#include "services/wiring_net.h"
 #include "services/ussd_wiring.h"
+#include "services/wiring_net.h"
 #include "sms/wiring.h"
 
 namespace startup {
 
+namespace {
+
+// The order of creation of the long-lived windows. Dialogs made per use
+// (about box, message boxes, the progress box, the credentials prompt) have
+// no maker; windows of subsystems not built yet have none either and are
+// passed over.
+constexpr const char* kCreationOrder[] = {
+    "TMainform",         "TAboutBox",         "TSetMenuForm",      "TMessageBoxForm",     "TSet_msgform",
+    "TSet_netpopform",   "TSet_netpopeditform", "TSet_netform",    "TManual_Set",         "TSet_securityform",
+    "TSet_soundform",    "TFrmCopyTips",      "TFmEditPB",         "TFrmContacts",        "TFrmSel",
+    "TFrmSmsMain",       "TFrmSmsList",       "TFrmSmsEdit",       "TFrmSmsRead",         "TgetInput",
+    "TSatMenuDisplayForm", "TData_connectform", "TCheckPasswordForm", "TCrForm",          "TSet_netsub",
+    "TSet_SS",           "TCallHangupMsgDfm", "TCall_managerform", "TAffixationfrm",      "Tussdfrm",
+    "TDataLogForm",      "TFrmViewPB",        "TProgressBoxForm",
+};
+
+WindowMakers allMakers() {
+    WindowMakers all;
+    for (const WindowMakers& some : {connectwiring::Makers(), serviceswiring::NetworkMakers(),
+                                     phonebookwiring::Makers(), smswiring::Makers(), ussdwiring::Makers(),
+                                     callswiring::Makers()})
+        all.insert(all.end(), some.begin(), some.end());
+    return all;
+}
+
+}  // namespace
+
+std::vector<const char*> CreationOrder() { return {std::begin(kCreationOrder), std::end(kCreationOrder)}; }
+
 std::vector<QWidget*> CreateWindows() {
     std::vector<QWidget*> made;
-    // The order of creation; windows of later subsystems take their place in
-    // it as they are built. Dialogs made per use (about box, message boxes)
-    // are not created here.
-    //   TMainform, TAboutBox, TSetMenuForm, TMessageBoxForm, TSet_msgform,
-    //   TSet_netpopform, TSet_netpopeditform, TSet_netform, TManual_Set,
-    //   TSet_securityform, TSet_soundform, TFrmCopyTips, TFmEditPB,
-    //   TFrmContacts, TFrmSel, TFrmSmsMain, TFrmSmsList, TFrmSmsEdit,
-    //   TFrmSmsRead, TgetInput, TSatMenuDisplayForm, TData_connectform,
-    //   TCheckPasswordForm, TCrForm, TSet_netsub, TSet_SS, TCallHangupMsgDfm,
-    //   TCall_managerform, TAffixationfrm, Tussdfrm, TDataLogForm,
-    //   TFrmViewPB, TProgressBoxForm
     auto* main = new TMainform();
     made.push_back(main);
-    // The settings menu, the profile pages, the sound page, the data
-    // connection and its log.
-    connectwiring::CreateWindows(*main, made);
-    // The network page with its operator dialog, the security page and the
-    // caller-identity page.
-    serviceswiring::CreateNetworkWindows(*main, made);
-    // The phonebook, its contact form, view, chooser and progress box.
-    phonebookwiring::CreateWindows(*main, made);
-    // The SMS main window, the message list and the reader.
-    smswiring::CreateWindows(*main, made);
-    // The SIM toolkit window.
-    ussdwiring::CreateToolkitWindow(*main, made);
-    // The call records, then the call window.
-    callswiring::CreateRecordsWindow(*main, made);
-    callswiring::CreateCallWindow(*main, made);
-    // The USSD/STK chooser and the USSD window.
-    ussdwiring::CreateUssdWindows(*main, made);
+    connectwiring::Prepare(*main);
+    WindowMakers makers = allMakers();
+    for (const char* name : kCreationOrder) {
+        auto it = std::find_if(makers.begin(), makers.end(), [&](const WindowMaker& m) { return std::strcmp(m.name, name) == 0; });
+        if (it == makers.end()) continue;
+        made.push_back(it->make(*main));
+        makers.erase(it);
+    }
+    // A window missing from the order is still made, last, rather than lost.
+    for (const WindowMaker& m : makers) made.push_back(m.make(*main));
     return made;
 }
 

@@ -19,6 +19,8 @@ inline constexpr const char* kTitle = "Linkora";
 // the main window (whose creation step starts the library). Returns them in
 // creation order; the main window is first.
 std::vector<QWidget*> CreateWindows();
+// The class names in the order of creation (the main window first).
+std::vector<const char*> CreationOrder();
 // Frees the windows made by CreateWindows, the main window last (its
 // destruction step stops the library).
 void DestroyWindows(std::vector<QWidget*>& windows);

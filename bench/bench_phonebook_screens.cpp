@@ -3,7 +3,7 @@
 // progress box. Each size runs five times on a fresh store, the sizes taking
 // turns; the best round of each step is shown (other load on the machine only
 // ever adds time). Run by hand (offscreen is fine):
-//   bench_phonebook_screens [N]   (default 5000; the PC storage holds 10,000)
+//   bench_phonebook_screens [N [rounds]]   (default 5000 and 7; the PC storage holds 10,000)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 5000;
     windowbench::Prepare();
     Figures at[2];
-    constexpr int kRounds = 5;
+    const int kRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     if (!windowbench::BestOfRounds<Figures>(n, kRounds, {&Figures::fill, &Figures::sort, &Figures::search,
                                                            &Figures::selectAll, &Figures::erase},
                                             run, at))

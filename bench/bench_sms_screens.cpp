@@ -5,7 +5,7 @@
 //   2. the editor's counter on a 765-septet text typed key by key (per key);
 //   3. deleting N/2 selected messages through the progress box.
 // The sizes take turns over five rounds; each step keeps its best round.
-//   bench_sms_screens [N]
+//   bench_sms_screens [N [rounds]]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
     windowbench::Prepare();
     Figures at[2];
-    constexpr int kRounds = 5;
+    const int kRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     if (!windowbench::BestOfRounds<Figures>(n, kRounds, {&Figures::reload, &Figures::sort, &Figures::counts,
                                                            &Figures::perKey, &Figures::erase},
                                             run, at))

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <initializer_list>
 
 #include "app/messagebox.h"
@@ -15,12 +16,23 @@
 
 namespace windowbench {
 
+// The time this thread spent working on f, in ms. Processor time rather than
+// the clock's: on a machine where other jobs run, time spent waiting for a
+// core is theirs, not the step's. Set LINKORA_BENCH_WALL=1 for clock time.
 template <class F>
 double timed(F f) {
-    QElapsedTimer t;
-    t.start();
+    static const bool wall = qEnvironmentVariableIntValue("LINKORA_BENCH_WALL") != 0;
+    if (wall) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        return t.nsecsElapsed() / 1e6;
+    }
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
     f();
-    return t.nsecsElapsed() / 1e6;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
 }
 
 // Call first in main(), with the QApplication already made.

@@ -6,12 +6,11 @@
 
 namespace callswiring {
 
-void CreateRecordsWindow(TMainform& main, std::vector<QWidget*>& made) {
-    made.push_back(new TCrForm(main.Mainpanel));
-}
-
-void CreateCallWindow(TMainform& main, std::vector<QWidget*>& made) {
-    made.push_back(new TCall_managerform(main.Mainpanel));
+WindowMakers Makers() {
+    return {
+        {"TCrForm", [](TMainform& m) -> QWidget* { return new TCrForm(m.Mainpanel); }},
+        {"TCall_managerform", [](TMainform& m) -> QWidget* { return new TCall_managerform(m.Mainpanel); }},
+    };
 }
 
 }  // namespace callswiring

@@ -1,14 +1,9 @@
-// Creates the call windows at start-up, in their place in the order.
+// Offers the call windows to start-up: the call records and the call window,
+// both in the central panel.
 #pragma once
 
-#include <vector>
-
-class QWidget;
-class TMainform;
+#include "app/window_maker.h"
 
 namespace callswiring {
-// The call records window (before the settings sub-pages).
-void CreateRecordsWindow(TMainform& main, std::vector<QWidget*>& made);
-// The call window (after the action chooser's place).
-void CreateCallWindow(TMainform& main, std::vector<QWidget*>& made);
+WindowMakers Makers();
 }  // namespace callswiring

@@ -16,7 +16,7 @@
 
 namespace connectwiring {
 
-void CreateWindows(TMainform& main, std::vector<QWidget*>& made) {
+void Prepare(TMainform& main) {
     profiles::LoadDefault();
     profiles::LoadFactory();
 
@@ -54,17 +54,27 @@ void CreateWindows(TMainform& main, std::vector<QWidget*>& made) {
         return true;
     };
 
-    QWidget* panel = main.Mainpanel;
-    auto* menu = new TSetMenuForm(panel);
-    auto* add = new TSet_netpopform(&main);
-    auto* edit = new TSet_netpopeditform(&main);
-    auto* sound = new TSet_soundform(panel);
-    auto* data = new TData_connectform(panel);
-    data->hide();
-    auto* list = new TSet_netsub(panel, add, edit);
-    auto* log = new TDataLogForm(panel);
-    // Children of the main window go with it; the list keeps the order of creation.
-    for (QWidget* w : std::initializer_list<QWidget*>{menu, add, edit, sound, data, list, log}) made.push_back(w);
+}
+
+WindowMakers Makers() {
+    return {
+        {"TSetMenuForm", [](TMainform& m) -> QWidget* { return new TSetMenuForm(m.Mainpanel); }},
+        {"TSet_netpopform", [](TMainform& m) -> QWidget* { return new TSet_netpopform(&m); }},
+        {"TSet_netpopeditform", [](TMainform& m) -> QWidget* { return new TSet_netpopeditform(&m); }},
+        {"TSet_soundform", [](TMainform& m) -> QWidget* { return new TSet_soundform(m.Mainpanel); }},
+        {"TData_connectform",
+         [](TMainform& m) -> QWidget* {
+             auto* data = new TData_connectform(m.Mainpanel);
+             data->hide();
+             return data;
+         }},
+        // The profile list opens the two profile dialogs made before it.
+        {"TSet_netsub",
+         [](TMainform& m) -> QWidget* {
+             return new TSet_netsub(m.Mainpanel, m.findChild<TSet_netpopform*>(), m.findChild<TSet_netpopeditform*>());
+         }},
+        {"TDataLogForm", [](TMainform& m) -> QWidget* { return new TDataLogForm(m.Mainpanel); }},
+    };
 }
 
 }  // namespace connectwiring

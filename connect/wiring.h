@@ -1,15 +1,12 @@
 // Puts the data-connection windows, the settings menu and the sound page into
-// the main window: reads the profiles, creates the windows (in their start-up
-// order, hidden, in Mainpanel) and connects their hooks to the main window and
-// its status display.
+// the main window: reads the profiles, connects the windows' hooks to the main
+// window and its status display, and offers the windows to start-up.
 #pragma once
 
-#include <QWidget>
-#include <vector>
-
-class TMainform;
+#include "app/window_maker.h"
 
 namespace connectwiring {
-// Appends the windows made to `made` (destroyed by the caller, last first).
-void CreateWindows(TMainform& main, std::vector<QWidget*>& made);
+// The hooks and the profiles; before any of the windows is made.
+void Prepare(TMainform& main);
+WindowMakers Makers();
 }

@@ -23,6 +23,7 @@
 #include "platform/winmsg.h"
 #include "phonebook/pb_clipboard.h"
 #include "velkdev/velkdev.h"
+#include "widgets/sortkeys.h"
 
 class QAction;
 class QLabel;
@@ -84,8 +85,8 @@ public:
     std::uint8_t ListStorage() const { return listStorage_; }
     std::int32_t ListTag() const { return listTag_; }
     const pbclip::Clipboard& Clip() const { return clip_; }
-    // The record a row shows.
-    static const _VELK_CONTACT_RECORD& RecordOf(const QTreeWidgetItem* row);
+    // The stored record a row shows, or null once it is gone.
+    static const _VELK_CONTACT_RECORD* RecordOf(const QTreeWidgetItem* row);
     std::vector<_VELK_CONTACT_RECORD> CheckedRecords() const;
     QTreeWidgetItem* Node(std::int32_t data) const;
     int SortColumn() const { return sortColumn_; }
@@ -162,6 +163,7 @@ private:
     void removeSimRoot();
     void fillList();
     void sortRows();
+    void sortItems(QList<QTreeWidgetItem*>& rows);
     void updateStatus();
     void UpdateCommands();
     void updateDetails(QTreeWidgetItem* one);
@@ -184,6 +186,9 @@ private:
     std::int32_t listTag_ = pbclip::kPcRoot;
     std::int32_t shownNode_ = pbclip::kPcRoot;
     int sortColumn_ = 1;
+    // The folded texts of the rows' columns, by filling order.
+    TSortKeys keys_{6};
+    std::size_t filled_ = 0;
     bool sortAscending_ = true;
     bool syncing_ = false;   // selection and check boxes being brought in step
     bool renaming_ = false;  // a node's text being set by the program

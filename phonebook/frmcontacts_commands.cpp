@@ -48,13 +48,13 @@ void TFrmContacts::SaveNumber(const QString& number, QWidget* caller) {
 }
 
 void TFrmContacts::MIEditContactClick() {
-    if (QTreeWidgetItem* row = selectedRow()) openEditor(RecordOf(row), true, nullptr);
+    if (const _VELK_CONTACT_RECORD* r = RecordOf(selectedRow())) openEditor(*r, true, nullptr);
 }
 
 void TFrmContacts::BtViewContactClick() {
-    QTreeWidgetItem* row = selectedRow();
-    if (!row) return;
-    if (auto* view = windows::Get<TFrmViewPB>("TFrmViewPB")) view->ShowContact(RecordOf(row));
+    const _VELK_CONTACT_RECORD* r = RecordOf(selectedRow());
+    if (!r) return;
+    if (auto* view = windows::Get<TFrmViewPB>("TFrmViewPB")) view->ShowContact(*r);
 }
 
 pbclip::RunHooks TFrmContacts::progressHooks(const QString& text, const char* animation, bool show) {
@@ -89,9 +89,9 @@ void TFrmContacts::Dial(const QString& number) {
 }
 
 void TFrmContacts::BtDialClick() {
-    QTreeWidgetItem* row = selectedRow();
-    if (!row) return;
-    const _VELK_CONTACT_RECORD& r = RecordOf(row);
+    const _VELK_CONTACT_RECORD* stored = RecordOf(selectedRow());
+    if (!stored) return;
+    const _VELK_CONTACT_RECORD r = *stored;  // dialling may reload the store
     const struct {
         int slot;
         const char* item;

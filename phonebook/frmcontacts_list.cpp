@@ -17,6 +17,7 @@
 #include "phonebook/pb_row.h"
 #include "platform/codepage.h"
 #include "widgets/imagebutton.h"
+#include "widgets/sortkeys.h"
 
 namespace {
 QString text(const char* field, std::size_t width) { return codepage::ToQString(field, width); }
@@ -50,7 +51,7 @@ bool matches(const _VELK_CONTACT_RECORD& r, const QByteArray& needle) {
 }
 }  // namespace
 
-const _VELK_CONTACT_RECORD& TFrmContacts::RecordOf(const QTreeWidgetItem* row) {
+const _VELK_CONTACT_RECORD* TFrmContacts::RecordOf(const QTreeWidgetItem* row) {
     return TContactRow::Of(row);
 }
 
@@ -151,7 +152,7 @@ void TFrmContacts::fillList() {
     for (auto code = BL_GetFirstContactRef(&r, listStorage_); code == 0 && r;
          code = BL_GetNextContactRef(&r, listStorage_)) {
         if (!all && static_cast<std::int32_t>(r->groupId) != listTag_) continue;
-        auto* row = new TContactRow(*r);
+        auto* row = new TContactRow(*r, static_cast<std::size_t>(rows.size()));
         row->setText(1, text(r->name, sizeof r->name));
         row->setText(2, number(*r, SLOT_MOBILE));
         row->setText(3, number(*r, SLOT_HOME));
@@ -159,8 +160,11 @@ void TFrmContacts::fillList() {
         row->setText(5, groups.value(static_cast<std::int32_t>(r->groupId)));
         rows.push_back(row);
     }
+    keys_.Reset();
+    filled_ = static_cast<std::size_t>(rows.size());
+    sortItems(rows);
     LvContacts->addTopLevelItems(rows);
-    sortRows();
+    LvContacts->header()->setSortIndicator(sortColumn_, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
     LvContacts->setUpdatesEnabled(true);
     syncing_ = false;
     UpdateCommands();
@@ -175,20 +179,20 @@ void TFrmContacts::ColumnClick(int column) {
 
 void TFrmContacts::sortRows() {
     QTreeWidgetItem* root = LvContacts->invisibleRootItem();
-    const QList<QTreeWidgetItem*> rows = root->takeChildren();
-    // Each key is folded once, not at every comparison.
-    std::vector<std::pair<QString, QTreeWidgetItem*>> keyed;
-    keyed.reserve(static_cast<std::size_t>(rows.size()));
-    for (QTreeWidgetItem* row : rows) keyed.emplace_back(row->text(sortColumn_).toCaseFolded(), row);
-    const bool ascending = sortAscending_;
-    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
-        return ascending ? a.first < b.first : b.first < a.first;
-    });
-    QList<QTreeWidgetItem*> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& k : keyed) sorted.push_back(k.second);
-    root->addChildren(sorted);
+    QList<QTreeWidgetItem*> rows = root->takeChildren();
+    sortItems(rows);
+    root->addChildren(rows);
     LvContacts->header()->setSortIndicator(sortColumn_, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TFrmContacts::sortItems(QList<QTreeWidgetItem*>& rows) {
+    // The keys come from the rows' own texts, once per filling and column.
+    if (!keys_.Has(sortColumn_)) {
+        std::vector<QTreeWidgetItem*> byFill(filled_, nullptr);
+        for (QTreeWidgetItem* row : rows) byFill[static_cast<const TContactRow*>(row)->at] = row;
+        keys_.Ensure(sortColumn_, filled_, [&](std::size_t at) { return byFill[at] ? byFill[at]->text(sortColumn_) : QString(); });
+    }
+    keys_.Sort(rows, sortColumn_, !sortAscending_, [](const QTreeWidgetItem* row) { return static_cast<const TContactRow*>(row)->at; });
 }
 
 void TFrmContacts::BtSearchClick() {
@@ -200,7 +204,8 @@ void TFrmContacts::BtSearchClick() {
     QList<QTreeWidgetItem*> rows = root->takeChildren();
     QList<QTreeWidgetItem*> kept;
     for (QTreeWidgetItem* row : rows) {
-        if (matches(RecordOf(row), needle)) kept.push_back(row);
+        const _VELK_CONTACT_RECORD* r = RecordOf(row);
+        if (r && matches(*r, needle)) kept.push_back(row);
         else delete row;
     }
     root->addChildren(kept);
@@ -243,7 +248,8 @@ std::vector<_VELK_CONTACT_RECORD> TFrmContacts::CheckedRecords() const {
     for (const QModelIndex& i : rows) order.push_back(i.row());
     std::sort(order.begin(), order.end());  // list order
     out.reserve(order.size());
-    for (int r : order) out.push_back(RecordOf(LvContacts->topLevelItem(r)));
+    for (int r : order)
+        if (const _VELK_CONTACT_RECORD* record = RecordOf(LvContacts->topLevelItem(r))) out.push_back(*record);
     return out;
 }
 
@@ -296,11 +302,12 @@ void TFrmContacts::UpdateCommands() {
 }
 
 void TFrmContacts::updateDetails(QTreeWidgetItem* row) {
-    if (!row) {
+    const _VELK_CONTACT_RECORD* stored = row ? RecordOf(row) : nullptr;
+    if (!stored) {
         for (QLabel* l : {LbName, LbPhoneNum, LbHomePhone, LbEmail, LbGroup, LbNote}) l->clear();
         return;
     }
-    const _VELK_CONTACT_RECORD& r = RecordOf(row);
+    const _VELK_CONTACT_RECORD& r = *stored;
     LbName->setText(row->text(1));
     LbPhoneNum->setText(row->text(2));
     LbHomePhone->setText(row->text(3));

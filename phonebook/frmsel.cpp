@@ -122,7 +122,7 @@ void TFrmSel::fillLeft() {
     QList<QTreeWidgetItem*> rows;
     const _VELK_CONTACT_RECORD* r = nullptr;
     for (auto code = BL_GetFirstContactRef(&r, storage); code == 0 && r; code = BL_GetNextContactRef(&r, storage)) {
-        auto* row = new TContactRow(*r);
+        auto* row = new TContactRow(*r, static_cast<std::size_t>(rows.size()));
         row->setText(0, codepage::ToQString(r->name, sizeof r->name));
         row->setText(1, numberOf(*r, SLOT_MOBILE));
         rows.push_back(row);
@@ -152,8 +152,9 @@ void TFrmSel::PlacePhoneList(QTreeWidget* list) {
     phoneRow_ = nullptr;
     const QList<QTreeWidgetItem*> selected = list->selectedItems();
     if (selected.size() != 1) return;
-    const _VELK_CONTACT_RECORD& r = TContactRow::Of(selected.front());
-    if (r.storage == STORAGE_SIM) return;
+    const _VELK_CONTACT_RECORD* stored = TContactRow::Of(selected.front());
+    if (!stored || stored->storage == STORAGE_SIM) return;
+    const _VELK_CONTACT_RECORD& r = *stored;
     QStringList numbers;
     for (int slot = 0; slot < VELK_NUMBER_SLOTS; ++slot)
         if (const QString n = numberOf(r, slot); !n.isEmpty()) numbers << n;

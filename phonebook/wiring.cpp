@@ -9,14 +9,14 @@
 
 namespace phonebookwiring {
 
-void CreateWindows(TMainform& main, std::vector<QWidget*>& made) {
-    // The contact form, the chooser, the view and the progress box are
-    // dialogs of the main window; the phonebook lives in its central panel.
-    made.push_back(new TFrmCopyTips(&main));
-    made.push_back(new TFmEditPB(&main));
-    made.push_back(new TFrmContacts(main.Mainpanel));
-    made.push_back(new TFrmSel(&main));
-    made.push_back(new TFrmViewPB(&main));
+WindowMakers Makers() {
+    return {
+        {"TFrmCopyTips", [](TMainform& m) -> QWidget* { return new TFrmCopyTips(&m); }},
+        {"TFmEditPB", [](TMainform& m) -> QWidget* { return new TFmEditPB(&m); }},
+        {"TFrmContacts", [](TMainform& m) -> QWidget* { return new TFrmContacts(m.Mainpanel); }},
+        {"TFrmSel", [](TMainform& m) -> QWidget* { return new TFrmSel(&m); }},
+        {"TFrmViewPB", [](TMainform& m) -> QWidget* { return new TFrmViewPB(&m); }},
+    };
 }
 
 }  // namespace phonebookwiring

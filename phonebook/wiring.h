@@ -1,11 +1,10 @@
-// Creates the phonebook windows at start-up, in their place in the order.
+// Offers the phonebook windows to start-up: the contact form, the chooser, the
+// view and the progress box are dialogs of the main window; the phonebook
+// lives in its central panel.
 #pragma once
 
-#include <vector>
-
-class QWidget;
-class TMainform;
+#include "app/window_maker.h"
 
 namespace phonebookwiring {
-void CreateWindows(TMainform& main, std::vector<QWidget*>& made);
+WindowMakers Makers();
 }  // namespace phonebookwiring

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <dlfcn.h>
 #include <mutex>
 
 namespace paths {
@@ -50,13 +51,31 @@ bool seed(const QString& src, const QString& dst) {
 }
 }  // namespace
 
+// Beside the program in a build folder; under the prefix once installed
+// (<prefix>/bin/linkora, <prefix>/share/linkora, <prefix>/lib/linkora).
+static QString besideOrInstalled(const char* beside, const char* installed) {
+    const QDir exe(exeDir());
+    const QString here = exe.filePath(QString::fromLatin1(beside));
+    if (QFileInfo(here).isDir()) return here;
+    return QDir::cleanPath(exe.filePath(QString::fromLatin1(installed)));
+}
+
 QString SharedDefaultsFolder() {
     const QByteArray env = qgetenv("LINKORA_SHARE");
     if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    return QDir(exeDir()).filePath(QStringLiteral("share"));
+    return besideOrInstalled("share", "../share/linkora");
 }
 
-QString InstalledLanguageFolder() { return QDir(exeDir()).filePath(QStringLiteral("language")); }
+QString InstalledLanguageFolder() { return besideOrInstalled("language", "../lib/linkora/language"); }
+
+QString BesideProgram(const QString& name) {
+    // The folder of this library, which the program's other libraries share
+    // in a build folder and once installed alike.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&BesideProgram), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteDir().filePath(name);
+    return QDir(exeDir()).filePath(name);
+}
 
 bool UseProgramFolder(const QString& dir, QString* error) {
     QDir d(dir);

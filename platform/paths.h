@@ -23,6 +23,9 @@ QString ProgramFolder();
 // LINKORA_SHARE), and the language libraries (<executable dir>/language).
 QString SharedDefaultsFolder();
 QString InstalledLanguageFolder();
+// A library shipped with the program, in the folder of its own libraries
+// (the build's bin folder, or <prefix>/lib/linkora once installed).
+QString BesideProgram(const QString& name);
 
 // A stored path ("\" separators, maybe relative) as a local path.
 QString NativePath(const QString& stored);

@@ -36,6 +36,12 @@ public:
     void SscfgButtonClick();
     // The toolbar's settings button: the menu with the profile list.
     void OpenFromToolbar();
+    // The restore of factory settings (the tray's factory-settings item).
+    Q_INVOKABLE void RestoreFactorySettings();
+    // Its network step, given by the network page: the card's automatic
+    // network choice in mode 0 and the page's applied choice made so; true
+    // when the card took it. Unset: the step is skipped, as a refusal is.
+    std::function<bool()> FactoryNetworkMode;
 
     // What every settings page shares: its white panel, and Cancel, which
     // goes back to the profile list and hides the page.

@@ -65,11 +65,7 @@ TSet_soundform::TSet_soundform(QWidget* parent) : QWidget(parent) {
         r.browse = new TImageButton(this, s.browse);
         r.browse->setText(GetString(3079));
         r.browse->setGeometry(330, y + 16, 86, 28);
-        r.dialog = new QFileDialog(this);
-        r.dialog->setObjectName(QStringLiteral("OpenDialog%1").arg(i + 1));
-        r.dialog->setNameFilter(QStringLiteral("(*.wav;*.mid;*.mp3;*.wma) (*.wav *.mid *.mp3 *.wma)"));
-        r.dialog->setFileMode(QFileDialog::ExistingFile);
-        r.dialog->setDirectory(paths::NativePath(QStringLiteral(".\\resource\\sound")));
+        r.dialog = nullptr;  // made at the row's first browse
         connect(r.mute, &QCheckBox::clicked, this, [this] { ApplyButton->setEnabled(true); });
         connect(r.file, &QLineEdit::textChanged, this, [this] { ApplyButton->setEnabled(true); });
         connect(r.browse, &QAbstractButton::clicked, this, [this, i] { BrowerButtonClick(i); });
@@ -111,8 +107,23 @@ void TSet_soundform::FormShow() {
     ApplyButton->setEnabled(false);
 }
 
+QFileDialog* TSet_soundform::dialogOf(int row) {
+    // Each row keeps its own dialog (and with it the folder and file chosen
+    // last), made when first needed: a file dialog is a large tree of widgets
+    // and icons that most runs never open.
+    Row& r = Rows[row];
+    if (r.dialog) return r.dialog;
+    r.dialog = new QFileDialog(this);
+    r.dialog->setObjectName(QStringLiteral("OpenDialog%1").arg(row + 1));
+    r.dialog->setNameFilter(QStringLiteral("(*.wav;*.mid;*.mp3;*.wma) (*.wav *.mid *.mp3 *.wma)"));
+    r.dialog->setFileMode(QFileDialog::ExistingFile);
+    r.dialog->setDirectory(paths::NativePath(QStringLiteral(".\\resource\\sound")));
+    return r.dialog;
+}
+
 void TSet_soundform::BrowerButtonClick(int row) {
     Row& r = Rows[row];
+    dialogOf(row);
     const QString cwd = QDir::currentPath();
     QString chosen;
     if (browseResponder()) {

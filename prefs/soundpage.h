@@ -25,7 +25,7 @@ public:
         QCheckBox* mute;
         QLineEdit* file;
         TImageButton* browse;
-        QFileDialog* dialog;
+        QFileDialog* dialog;  // null until the row's first browse
         QString lastChosen;   // what the row's dialog gave last time
     };
     Row Rows[kRows];
@@ -47,4 +47,7 @@ public:
 protected:
     void showEvent(QShowEvent*) override;
     void paintEvent(QPaintEvent*) override;
+
+private:
+    QFileDialog* dialogOf(int row);
 };

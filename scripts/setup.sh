@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev
       qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6 libgl1-mesa-dev libxkbcommon-dev
       libjpeg62-turbo-dev libsqlite3-dev gstreamer1.0-plugins-good
-      xvfb xauth imagemagick trayer python3
+      xvfb xauth imagemagick trayer python3 bc desktop-file-utils appstream
       dbus-daemon modemmanager)
 missing=()
 for p in "${pkgs[@]}"; do

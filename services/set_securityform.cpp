@@ -82,8 +82,10 @@ TSet_securityform::TSet_securityform(QWidget* parent) : QWidget(parent) {
     CancelButton = new TImageButton(this, "CancelButton");
     CancelButton->setText(GetString(7));
     CancelButton->setGeometry(kWidth - 106, kHeight - 38, 90, 30);
-    SaveDialog = fileDialog(this, "SaveDialog", true);
-    OpenDialog = fileDialog(this, "OpenDialog", false);
+    // The file dialogs are made at their first use: each is a large tree of
+    // widgets and icons that most runs never open.
+    SaveDialog = nullptr;
+    OpenDialog = nullptr;
 
     CheckBox_EnablePIN->setEnabled(false);
     ImButton_ModPIN->setEnabled(false);
@@ -280,6 +282,7 @@ void TSet_securityform::ImButton_ModPINClick() {
 
 void TSet_securityform::ImButton_BKClick() {
     const QString folder = QDir::currentPath();
+    if (!SaveDialog) SaveDialog = fileDialog(this, "SaveDialog", true);
     QString path = ExecFileDialog(SaveDialog);
     QDir::setCurrent(folder);
     if (path.isEmpty()) return;
@@ -298,6 +301,7 @@ void TSet_securityform::ImButton_BKClick() {
 
 void TSet_securityform::ImButton_RestoreClick() {
     const QString folder = QDir::currentPath();
+    if (!OpenDialog) OpenDialog = fileDialog(this, "OpenDialog", false);
     QString path = ExecFileDialog(OpenDialog);
     QDir::setCurrent(folder);
     if (path.isEmpty()) return;

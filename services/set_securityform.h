@@ -50,8 +50,8 @@ public:
     QCheckBox* CheckBox_DisPwoer;
     TImageButton* ApplyButton;
     TImageButton* CancelButton;
-    QFileDialog* SaveDialog;
-    QFileDialog* OpenDialog;
+    QFileDialog* SaveDialog;   // null until first used
+    QFileDialog* OpenDialog;   // null until first used
 
 protected:
     void showEvent(QShowEvent*) override;

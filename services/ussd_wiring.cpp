@@ -8,17 +8,21 @@
 
 namespace ussdwiring {
 
-void CreateToolkitWindow(TMainform& main, std::vector<QWidget*>& made) {
-    made.push_back(new TSatMenuDisplayForm(main.Mainpanel));
-}
-
-void CreateUssdWindows(TMainform& main, std::vector<QWidget*>& made) {
-    auto* chooser = new TAffixationfrm(main.Mainpanel);
-    made.push_back(chooser);
-    made.push_back(new Tussdfrm(chooser->AffixationPanel));
-    // The chooser's buttons follow the card like the toolkit window's.
-    if (auto* stk = windows::Get<TSatMenuDisplayForm>("TSatMenuDisplayForm"))
-        stk->STK_OnReceiveNetCardStatusChange(main.GetDeviceState());
+WindowMakers Makers() {
+    return {
+        {"TSatMenuDisplayForm", [](TMainform& m) -> QWidget* { return new TSatMenuDisplayForm(m.Mainpanel); }},
+        {"TAffixationfrm", [](TMainform& m) -> QWidget* { return new TAffixationfrm(m.Mainpanel); }},
+        // The USSD window lives inside the chooser, made just before it.
+        {"Tussdfrm",
+         [](TMainform& m) -> QWidget* {
+             auto* chooser = windows::Get<TAffixationfrm>("TAffixationfrm");
+             QWidget* ussd = new Tussdfrm(chooser ? chooser->AffixationPanel : m.Mainpanel);
+             // The chooser's buttons follow the card like the toolkit window's.
+             if (auto* stk = windows::Get<TSatMenuDisplayForm>("TSatMenuDisplayForm"))
+                 stk->STK_OnReceiveNetCardStatusChange(m.GetDeviceState());
+             return ussd;
+         }},
+    };
 }
 
 }  // namespace ussdwiring

@@ -1,15 +1,8 @@
-// Creates the USSD and SIM toolkit windows at start-up, in their places in
-// the order.
+// Offers the USSD and SIM toolkit windows to start-up.
 #pragma once
 
-#include <vector>
-
-class QWidget;
-class TMainform;
+#include "app/window_maker.h"
 
 namespace ussdwiring {
-// The SIM toolkit window (after the SMS reader's place).
-void CreateToolkitWindow(TMainform& main, std::vector<QWidget*>& made);
-// The USSD/STK chooser and the USSD window inside it (after the call window).
-void CreateUssdWindows(TMainform& main, std::vector<QWidget*>& made);
+WindowMakers Makers();
 }  // namespace ussdwiring

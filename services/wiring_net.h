@@ -1,12 +1,10 @@
-// Creates the network, operator, security and caller-identity windows in
-// their place in the start-up order.
+// Offers the network page with its operator dialog, the security page and
+// the caller-identity page to start-up, and gives the settings menu the
+// network step of the factory restore.
 #pragma once
 
-#include <vector>
-
-class QWidget;
-class TMainform;
+#include "app/window_maker.h"
 
 namespace serviceswiring {
-void CreateNetworkWindows(TMainform& main, std::vector<QWidget*>& made);
+WindowMakers NetworkMakers();
 }

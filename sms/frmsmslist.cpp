@@ -20,12 +20,13 @@
 #include "sms/frmsmsedit.h"
 #include "sms/smsui.h"
 #include "widgets/imagebutton.h"
+#include "widgets/sortkeys.h"
 #include "widgets/skin.h"
 
 namespace {
 constexpr int kWidth = 698;
 constexpr int kHeight = 373;
-constexpr int kColumns = 5;
+constexpr int kColumns = TFrmSmsList::kColumnCount;
 // Wider than the classic layout where today's fonts need it (the time).
 constexpr int kWidths[kColumns] = {104, 96, 152, 44, 56};
 constexpr int kTimeColumn = 2;
@@ -170,64 +171,73 @@ void TFrmSmsList::ReloadList() {
     updateCaptionAndButtons();
 }
 
+// A row remembers which of rows_ it shows, so sorting moves the rows the
+// view already has instead of copying records and making rows anew.
+class TFrmSmsList::Row : public QTreeWidgetItem {
+public:
+    explicit Row(std::size_t at) : at(at) {}
+    std::size_t at;
+};
+
 void TFrmSmsList::fill() {
     rows_.clear();
     SmsRecord r{};
     r.folder = folder_;
     r.storage = storage_;
     for (std::uint16_t res = BL_GetFirstSms(&r); res == 0; res = BL_GetNextSms(&r)) rows_.push_back(r);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows_.size()));
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        auto* item = new Row(i);
+        for (int c = 0; c < kColumns; ++c) item->setText(c, cellText(rows_[i], c));
+        items.push_back(item);
+    }
+    keys_.Reset();
     // Newest first: the time text sorts as the time does.
-    sortColumn_ = 2;
+    sortColumn_ = kTimeColumn;
     sortDescending_ = true;
-    sortRows();
-    showRows();
-}
-
-void TFrmSmsList::sortRows() {
-    // Each row's key is made once, not once per comparison.
-    std::vector<std::pair<QString, std::size_t>> keys;
-    keys.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) keys.emplace_back(CellText(static_cast<int>(i), sortColumn_).toCaseFolded(), i);
-    const bool down = sortDescending_;
-    // Equal texts keep the store's order.
-    std::stable_sort(keys.begin(), keys.end(), [down](const auto& a, const auto& b) {
-        const int c = a.first.compare(b.first);
-        return down ? c > 0 : c < 0;
-    });
-    std::vector<SmsRecord> sorted;
-    sorted.reserve(rows_.size());
-    for (const auto& k : keys) sorted.push_back(rows_[k.second]);
-    rows_ = std::move(sorted);
-}
-
-void TFrmSmsList::showRows() {
+    sortItems(items);
     // Dropping the selection first keeps the clear linear: the view would
     // otherwise mend its selection ranges for every row taken out.
     ListViewSms->clearSelection();
     ListViewSms->clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows_.size()));
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        auto* item = new QTreeWidgetItem;
-        for (int c = 0; c < kColumns; ++c) item->setText(c, CellText(static_cast<int>(i), c));
-        items.push_back(item);
-    }
     ListViewSms->addTopLevelItems(items);
+}
+
+void TFrmSmsList::sortItems(QList<QTreeWidgetItem*>& items) {
+    keys_.Ensure(sortColumn_, rows_.size(), [&](std::size_t at) { return cellText(rows_[at], sortColumn_); });
+    keys_.Sort(items, sortColumn_, sortDescending_, [](const QTreeWidgetItem* item) { return static_cast<const Row*>(item)->at; });
 }
 
 void TFrmSmsList::SortBy(int column) {
     if (column < 0 || column >= kColumns) return;
     sortDescending_ = column == sortColumn_ ? !sortDescending_ : false;
     sortColumn_ = column;
-    sortRows();
-    showRows();
+    ListViewSms->clearSelection();
+    QTreeWidgetItem* root = ListViewSms->invisibleRootItem();
+    QList<QTreeWidgetItem*> items = root->takeChildren();
+    sortItems(items);
+    root->addChildren(items);
 }
 
-std::vector<SmsRecord> TFrmSmsList::Rows() const { return rows_; }
+const SmsRecord* TFrmSmsList::recordAt(int row) const {
+    const auto* item = static_cast<const Row*>(ListViewSms->topLevelItem(row));
+    return item ? &rows_[item->at] : nullptr;
+}
+
+std::vector<SmsRecord> TFrmSmsList::Rows() const {
+    std::vector<SmsRecord> out;
+    out.reserve(rows_.size());
+    for (int i = 0; i < ListViewSms->topLevelItemCount(); ++i) out.push_back(*recordAt(i));
+    return out;
+}
 
 QString TFrmSmsList::CellText(int row, int column) const {
-    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return {};
-    const SmsRecord& r = rows_[static_cast<std::size_t>(row)];
+    const SmsRecord* r = recordAt(row);
+    return r ? cellText(*r, column) : QString();
+}
+
+QString TFrmSmsList::cellText(const SmsRecord& r, int column) {
     switch (column) {
     case 0: return codepage::ToQString(r.number, sizeof r.number);
     case 1: return codepage::ToQString(r.name, sizeof r.name);

@@ -6,12 +6,14 @@
 //   frmsmslist_commands.cpp  read, reply, forward, save number, and the runs
 //                            over several messages (delete, move)
 //
-// The rows show copies of the store's records, kept in rows_. A run over
+// The rows show copies of the store's records, kept in rows_ in the store's
+// order; each row knows its record, so a sort only moves rows. A run over
 // several messages works on its own copies of the selected records and puts
 // off every reload until it ends, so a message arriving or a store reloaded
 // in between frees nothing the run still uses.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "app/devicestate.h"
 #include "platform/winmsg.h"
 #include "sms/domain/sms_record.h"
+#include "widgets/sortkeys.h"
 
 class QComboBox;
 class QLabel;
@@ -31,6 +34,7 @@ class TImageButton;
 class TFrmSmsList : public QWidget, public DeviceStateListener, public MessageTarget {
     Q_OBJECT
 public:
+    static constexpr int kColumnCount = 5;
     explicit TFrmSmsList(QWidget* parent);
     ~TFrmSmsList() override;
 
@@ -99,9 +103,12 @@ protected:
 
 private:
     void buildControls();
+    class Row;
     void fill();
-    void sortRows();
-    void showRows();
+    // Orders rows by the sort column's folded text.
+    void sortItems(QList<QTreeWidgetItem*>& items);
+    const SmsRecord* recordAt(int row) const;
+    static QString cellText(const SmsRecord& r, int column);
     void updateCaptionAndButtons();
     void chooseBox(std::uint8_t folder);
     QString caption() const;
@@ -117,6 +124,7 @@ private:
     std::uint8_t state_ = 0;
     QString savedTitle_;
     std::vector<SmsRecord> rows_;
+    TSortKeys keys_{kColumnCount};
     int sortColumn_ = 2;
     bool sortDescending_ = true;
     bool running_ = false;

@@ -88,13 +88,14 @@ std::vector<SmsRecord> TFrmSmsList::selectedRecords() const {
     // Read from the selection's ranges once: asking each row whether it is
     // selected walks every range again, which is quadratic for a large
     // selection made row by row.
-    std::vector<bool> chosen(rows_.size(), false);
+    const int count = ListViewSms->topLevelItemCount();
+    std::vector<bool> chosen(static_cast<std::size_t>(count), false);
     for (const QItemSelectionRange& range : ListViewSms->selectionModel()->selection())
-        for (int row = std::max(0, range.top()); row <= range.bottom() && static_cast<std::size_t>(row) < rows_.size(); ++row)
+        for (int row = std::max(0, range.top()); row <= range.bottom() && row < count; ++row)
             chosen[static_cast<std::size_t>(row)] = true;
     std::vector<SmsRecord> out;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (chosen[i]) out.push_back(rows_[i]);
+    for (int i = 0; i < count; ++i)
+        if (chosen[static_cast<std::size_t>(i)]) out.push_back(*recordAt(i));
     return out;
 }
 
@@ -108,20 +109,19 @@ const SmsRecord* TFrmSmsList::singleSelection(unsigned severalId) {
         ShowMessageBox(this, GetString(severalId), 2);
         return nullptr;
     }
-    const int row = ListViewSms->indexOfTopLevelItem(chosen.front());
-    return row >= 0 && static_cast<std::size_t>(row) < rows_.size() ? &rows_[static_cast<std::size_t>(row)] : nullptr;
+    return recordAt(ListViewSms->indexOfTopLevelItem(chosen.front()));
 }
 
 void TFrmSmsList::btnEditSmsClick() {
     const SmsRecord* chosen = singleSelection(2029);
     if (!chosen) return;
-    const int row = static_cast<int>(chosen - rows_.data());
     SmsRecord record = *chosen;
     if (record.folder == FOLDER_INBOX) {
         if (record.status == SMS_UNREAD && BL_SetSmsStatus(&record, 1) == 0) {
             record.status = SMS_READ;
-            rows_[static_cast<std::size_t>(row)].status = SMS_READ;
-            ListViewSms->topLevelItem(row)->setText(3, smsui::StatusText(record));
+            rows_[static_cast<std::size_t>(chosen - rows_.data())].status = SMS_READ;
+            keys_.Reset();  // the status column's key changed
+            ListViewSms->selectedItems().front()->setText(3, smsui::StatusText(record));
             smsui::ClearNewSms();
         }
         if (auto* reader = windows::Get<TFrmSmsRead>("TFrmSmsRead")) {

@@ -9,14 +9,14 @@
 
 namespace smswiring {
 
-void CreateWindows(TMainform& main, std::vector<QWidget*>& made) {
-    // The settings page sits beside the other settings pages.
-    made.push_back(new TSet_msgform(main.Mainpanel));
-    // All four live in the central panel, shown one at a time.
-    made.push_back(new TFrmSmsMain(main.Mainpanel));
-    made.push_back(new TFrmSmsList(main.Mainpanel));
-    made.push_back(new TFrmSmsEdit(main.Mainpanel));
-    made.push_back(new TFrmSmsRead(main.Mainpanel));
+WindowMakers Makers() {
+    return {
+        {"TSet_msgform", [](TMainform& m) -> QWidget* { return new TSet_msgform(m.Mainpanel); }},
+        {"TFrmSmsMain", [](TMainform& m) -> QWidget* { return new TFrmSmsMain(m.Mainpanel); }},
+        {"TFrmSmsList", [](TMainform& m) -> QWidget* { return new TFrmSmsList(m.Mainpanel); }},
+        {"TFrmSmsEdit", [](TMainform& m) -> QWidget* { return new TFrmSmsEdit(m.Mainpanel); }},
+        {"TFrmSmsRead", [](TMainform& m) -> QWidget* { return new TFrmSmsRead(m.Mainpanel); }},
+    };
 }
 
 }  // namespace smswiring

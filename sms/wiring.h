@@ -1,11 +1,10 @@
-// Creates the SMS windows in their place in the start-up order.
+// Offers the SMS windows to start-up: the settings page beside the other
+// settings pages, and the four SMS windows in the central panel, shown one
+// at a time.
 #pragma once
 
-#include <vector>
-
-class QWidget;
-class TMainform;
+#include "app/window_maker.h"
 
 namespace smswiring {
-void CreateWindows(TMainform& main, std::vector<QWidget*>& made);
-}
+WindowMakers Makers();
+}  // namespace smswiring

@@ -1,6 +1,7 @@
 #include "widgets/skin.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPalette>
@@ -53,7 +54,6 @@ void NavRail::paintEvent(QPaintEvent*) {
 
 const char* StyleSheet() {
     return R"(
-QWidget { color: #222b33; font-size: 9pt; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QListWidget, QTreeWidget, QTableWidget {
   background: white; border: 1px solid #b8c6d3; border-radius: 3px; padding: 2px 4px;
   selection-background-color: #1f6fb2; }
@@ -84,6 +84,9 @@ QToolTip { background: #fffbe6; color: #222b33; border: 1px solid #b8c6d3; }
 }
 
 void ApplyToApplication() {
+    QFont font = QApplication::font();
+    font.setPointSizeF(9);
+    QApplication::setFont(font);
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
     QPalette pal = QApplication::palette();
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {

@@ -29,9 +29,11 @@ void PaintWindowFrame(QPainter& p, const QRect& r, bool withTitle = true);
 void PaintNavRail(QPainter& p, const QRect& page, int columnWidth);
 // The style sheet that gives the common controls the skin.
 const char* StyleSheet();
-// Gives the whole program the skin's base: one widget style whatever the
-// desktop's theme, and the palette, so that every page, popup and plain box
-// is drawn on the skin's surface and colours rather than the style's grey.
+// Gives the whole program the skin's base, set once on the application rather
+// than matched by a style-sheet rule in every widget: the text size, one widget
+// style whatever the desktop's theme, and the palette, so that every page,
+// popup and plain box is drawn on the skin's surface and colours rather than
+// the style's grey.
 void ApplyToApplication();
 
 // A widget that only draws the rail, for pages that keep no paint handler of

@@ -52,6 +52,11 @@ std::uint16_t BL_DeleteContact(const _VELK_CONTACT_RECORD* contact) {
     return pb ? pb->DeleteContact(contact) : kNoCore;
 }
 
+const _VELK_CONTACT_RECORD* BL_GetContactRef(std::uint8_t storage, std::uint32_t index) {
+    TBL_pb* pb = store();
+    return pb ? pb->ContactRef(storage, index) : nullptr;
+}
+
 std::uint16_t BL_ChangeContact(_VELK_CONTACT_RECORD* contact) {
     TBL_pb* pb = store();
     return pb ? pb->ChangeContact(contact) : kNoCore;

@@ -14,6 +14,9 @@ std::uint16_t BL_GetGroups(const _VELK_GROUP_RECORD** table, std::uint8_t storag
 std::uint16_t BL_GetFirstContactRef(const _VELK_CONTACT_RECORD** contact, std::uint8_t storage);
 std::uint16_t BL_GetNextContactRef(const _VELK_CONTACT_RECORD** contact, std::uint8_t storage);
 std::uint16_t BL_DeleteContact(const _VELK_CONTACT_RECORD* contact);
+// The stored contact at a storage's index, or null when there is none. Valid
+// until the storage next changes.
+const _VELK_CONTACT_RECORD* BL_GetContactRef(std::uint8_t storage, std::uint32_t index);
 std::uint16_t BL_ChangeContact(_VELK_CONTACT_RECORD* contact);
 std::uint16_t BL_AddContact(_VELK_CONTACT_RECORD* contact, const _VELK_CONTACT_RECORD** stored);
 // 32 bytes: the characters allowed in phone numbers, NUL-terminated unless

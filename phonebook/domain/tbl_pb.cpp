@@ -190,6 +190,12 @@ std::uint16_t TBL_pb::DeleteContact(const _VELK_CONTACT_RECORD* record) {
     return deleteStep(index, s);
 }
 
+const _VELK_CONTACT_RECORD* TBL_pb::ContactRef(std::uint8_t storage, std::uint32_t index) const {
+    if (!validStorage(storage)) return nullptr;
+    const Node* n = lists_[storage].FindByIndex(index);
+    return n ? n->record.get() : nullptr;
+}
+
 std::uint16_t TBL_pb::FindContactByNumber(const char* text, _VELK_CONTACT_RECORD* buffer) {
     if (!buffer) return PB_NOT_FOUND;
     const _VELK_CONTACT_RECORD* found = FindContactRef(text, buffer->storage);

@@ -56,6 +56,7 @@ public:
     std::uint16_t AddContact(_VELK_CONTACT_RECORD* record, const _VELK_CONTACT_RECORD** stored);
     std::uint16_t ChangeContact(_VELK_CONTACT_RECORD* record);
     std::uint16_t DeleteContact(const _VELK_CONTACT_RECORD* record);
+    const _VELK_CONTACT_RECORD* ContactRef(std::uint8_t storage, std::uint32_t index) const;
     // The first contact of buffer->storage, in list order, with a number that
     // occurs in text: 0 and the buffer filled, or 5.
     std::uint16_t FindContactByNumber(const char* text, _VELK_CONTACT_RECORD* buffer);

@@ -14,8 +14,7 @@ protected:
         MainformTest::SetUp();
         Create();
         form_->show();
-        ussdwiring::CreateToolkitWindow(*form_, windows_);
-        ussdwiring::CreateUssdWindows(*form_, windows_);
+        for (const WindowMaker& m : ussdwiring::Makers()) windows_.push_back(m.make(*form_));
         Pump();
         ASSERT_EQ(form_->GetDeviceState(), 12);
     }

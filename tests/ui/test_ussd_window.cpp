@@ -138,7 +138,7 @@ TEST_F(UssdWindow, MenuDialogueEndToEnd) {
 }
 
 TEST_F(UssdWindow, LeavingStateTwelveEndsTheDialogueAndItsLock) {
-    serviceswiring::CreateNetworkWindows(*form_, windows_);
+    for (const WindowMaker& m : serviceswiring::NetworkMakers()) windows_.push_back(m.make(*form_));
     auto* network = windows::Get<TSet_netform>("TSet_netform");
     ASSERT_NE(network, nullptr);
     Send(QStringLiteral("*123#"));

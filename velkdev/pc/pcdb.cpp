@@ -234,8 +234,11 @@ sqlite3* openStore(const QString& path) {
     // its own, so a phonebook import or a burst of messages is not one disk
     // sync per record. The log is checkpointed and synced as it grows and
     // when the store closes; an interrupted program loses nothing committed.
+    // The page cache may grow to 32 MiB (SQLite's default is 2 MiB), so
+    // a store of tens of thousands of messages is not read from the file again
+    // page by page in a long delete; it only grows as pages are read.
     const auto id = pragmaInt(db, "PRAGMA application_id");
-    if (!id || *id != kApplicationId || !execOn(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") ||
+    if (!id || *id != kApplicationId || !execOn(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-32768;") ||
         !applySchemas(db))
         closeDb(db);
     return db;

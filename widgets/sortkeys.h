@@ -1,0 +1,71 @@
+// Folded sort keys of a list's columns, made once per filling and kept side
+// by side in one buffer per column, so sorting compares short runs of memory
+// instead of asking every row for its text at every comparison.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class QTreeWidgetItem;
+
+class TSortKeys {
+public:
+    explicit TSortKeys(int columns) : columns_(static_cast<std::size_t>(columns)) {}
+
+    // Forgets every column's keys: the rows changed.
+    void Reset() {
+        for (Column& c : columns_) c.built = false;
+    }
+
+    bool Has(int column) const { return columns_.at(static_cast<std::size_t>(column)).built; }
+
+    // Keys of `column` for rows 0..rows-1, text(row) giving each row's text.
+    template <class Text>
+    void Ensure(int column, std::size_t rows, Text text) {
+        Column& c = columns_.at(static_cast<std::size_t>(column));
+        if (c.built) return;
+        c.chars.clear();
+        c.starts.clear();
+        c.starts.reserve(rows + 1);
+        for (std::size_t r = 0; r < rows; ++r) {
+            c.starts.push_back(static_cast<std::uint32_t>(c.chars.size()));
+            const QString folded = text(r).toCaseFolded();
+            const auto* units = reinterpret_cast<const char16_t*>(folded.utf16());
+            c.chars.insert(c.chars.end(), units, units + folded.size());
+        }
+        c.starts.push_back(static_cast<std::uint32_t>(c.chars.size()));
+        c.built = true;
+    }
+
+    std::u16string_view Key(int column, std::size_t row) const {
+        const Column& c = columns_[static_cast<std::size_t>(column)];
+        return {c.chars.data() + c.starts[row], c.starts[row + 1] - c.starts[row]};
+    }
+
+    // Orders items by the column's keys; rowOf(item) names an item's row.
+    // Equal keys keep the order the items had.
+    template <class RowOf>
+    void Sort(QList<QTreeWidgetItem*>& items, int column, bool descending, RowOf rowOf) const {
+        std::vector<std::pair<std::u16string_view, QTreeWidgetItem*>> keyed;
+        keyed.reserve(static_cast<std::size_t>(items.size()));
+        for (QTreeWidgetItem* item : items) keyed.emplace_back(Key(column, rowOf(item)), item);
+        std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+            return descending ? b.first < a.first : a.first < b.first;
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i) items[static_cast<qsizetype>(i)] = keyed[i].second;
+    }
+
+private:
+    struct Column {
+        std::vector<char16_t> chars;
+        std::vector<std::uint32_t> starts;
+        bool built = false;
+    };
+    std::vector<Column> columns_;
+};
