@@ -92,6 +92,9 @@ void TSetMenuForm::MarkPageShown(Page page) {
     page_ = page;
     for (Page p : {PageProfiles, PageSecurity, PageNetwork, PageSms, PageSounds, PageServices}) {
         TImageButton* b = buttonOf(p);
+        // Disabling the focused button would hand the focus on to the next
+        // button as if by Tab, which would then show the keyboard ring.
+        if (p == page && b->hasFocus()) b->clearFocus();
         b->setEnabled(p != page);
         // The shown page's button keeps the look of a current choice.
         b->setProperty("current", p == page);
