@@ -172,16 +172,18 @@ void TCall_managerform::buildControls() {
         if (c == u'*') connect(b, &QAbstractButton::clicked, this, [this] { ImButtonStarClick(); });
         else connect(b, &QAbstractButton::clicked, this, [this, c] { KeypadClick(c); });
     }
-    auto callButton = [this](const char* name, const QString& text, int x, const char* color) {
+    // Dial is green and hang up red, as on a telephone.
+    auto callButton = [this](const char* name, const QString& text, int x, const QColor& face) {
         auto* b = new TImageButton(this, name);
         b->setText(text);
         b->setGeometry(x, 218, 70, 38);
-        b->setStyleSheet(QStringLiteral("font-size: 11pt; font-weight: bold; color: %1;").arg(QLatin1String(color)));
+        b->setStyleSheet(QStringLiteral("font-size: 15pt; font-weight: bold;"));
+        b->SetFace(face);
         return b;
     };
-    ImButtonDial = callButton("ImButtonDial", QStringLiteral("\u260E"), 420, "#2e9b5f");
-    ImButtonFuc = callButton("ImButtonFuc", QStringLiteral("\u2630"), 498, "#1f6fb2");
-    ImButtonHangup = callButton("ImButtonHangup", QStringLiteral("\u2715"), 576, "#c63b3b");
+    ImButtonDial = callButton("ImButtonDial", QStringLiteral("\u260E"), 420, skin::kOk);
+    ImButtonFuc = callButton("ImButtonFuc", QStringLiteral("\u2630"), 498, QColor());
+    ImButtonHangup = callButton("ImButtonHangup", QStringLiteral("\u2715"), 576, skin::kError);
     ImButtonDelete = new TImageButton(this, "ImButtonDelete");
     ImButtonDelete->setText(QStringLiteral("\u232B"));
     ImButtonDelete->setGeometry(364, 30, 34, 56);

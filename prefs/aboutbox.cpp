@@ -54,8 +54,11 @@ TAboutBox::TAboutBox(QWidget* owner, bool innerVersion)
     // The large logo bitmap in the title strip; a failed load leaves it empty.
     ImImage_Title_Logo = new QLabel(this);
     ImImage_Title_Logo->setObjectName(QStringLiteral("ImImage_Title_Logo"));
-    ImImage_Title_Logo->setPixmap(QPixmap(paths::NativePath(QStringLiteral("resource\\image\\logo\\peluMaxLogo.bmp"))));
-    ImImage_Title_Logo->setGeometry(3, 2, 22, 22);
+    // Scaled to the strip as in the main window, so that it is not cut.
+    QPixmap logo(paths::NativePath(QStringLiteral("resource\\image\\logo\\peluMaxLogo.bmp")));
+    if (!logo.isNull()) logo = logo.scaledToHeight(skin::kTitleHeight - 6, Qt::SmoothTransformation);
+    ImImage_Title_Logo->setPixmap(logo);
+    ImImage_Title_Logo->setGeometry(6, 3, logo.isNull() ? 22 : logo.width(), skin::kTitleHeight - 6);
     ImImage_Title_Close = new TImageButton(this, "ImImage_Title_Close", TImageButton::Glyph::Close);
     ImImage_Title_Close->setGeometry(kWidth - 22, 4, 18, 18);
     connect(ImImage_Title_Close, &QAbstractButton::clicked, this, [this] { ImImage_Title_CloseClick(); });

@@ -90,7 +90,16 @@ TImageButton* TSetMenuForm::buttonOf(Page page) const {
 
 void TSetMenuForm::MarkPageShown(Page page) {
     page_ = page;
-    for (Page p : {PageProfiles, PageSecurity, PageNetwork, PageSms, PageSounds, PageServices}) buttonOf(p)->setEnabled(p != page);
+    for (Page p : {PageProfiles, PageSecurity, PageNetwork, PageSms, PageSounds, PageServices}) {
+        TImageButton* b = buttonOf(p);
+        // Disabling the focused button would hand the focus on to the next
+        // button as if by Tab, which would then show the keyboard ring.
+        if (p == page && b->hasFocus()) b->clearFocus();
+        b->setEnabled(p != page);
+        // The shown page's button keeps the look of a current choice.
+        b->setProperty("current", p == page);
+        b->update();
+    }
 }
 
 void TSetMenuForm::showPage(Page page, const char* windowName) {
@@ -151,9 +160,7 @@ void TSetMenuForm::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), skin::kSurface);
-    p.setPen(Qt::NoPen);
-    p.setBrush(skin::kAccentLight);
-    p.drawRoundedRect(QRectF(6, 6, 172, height() - 12), 8, 8);
+    skin::PaintNavRail(p, QRect(2, 2, width() - 4, height() - 4), 180);
 }
 
 void TSetMenuForm::PaintPage(QWidget* page) {

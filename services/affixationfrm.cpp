@@ -35,9 +35,7 @@ void Mark(TImageButton* ussd, TImageButton* stk, bool ussdShown) {
 void PaintColumn(QWidget* page) {
     QPainter p(page);
     p.fillRect(page->rect(), skin::kSurface);
-    p.fillRect(QRect(0, 0, kColumnWidth, page->height()), skin::kAccentLight);
-    p.setPen(skin::kBorder);
-    p.drawLine(kColumnWidth, 0, kColumnWidth, page->height());
+    skin::PaintNavRail(p, page->rect(), kColumnWidth);
 }
 
 }  // namespace servicebuttons

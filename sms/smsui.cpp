@@ -8,10 +8,13 @@
 #include "sms/frmsmsedit.h"
 #include "sms/frmsmslist.h"
 #include "widgets/imagebutton.h"
+#include "widgets/skin.h"
 
 namespace smsui {
 
 TImageButton* LeftButton(QWidget* parent, const char* name, unsigned caption, int row) {
+    // The first button of the column brings the rail behind the column.
+    if (row == 0) new skin::NavRail(parent, kContentLeft - 2);
     auto* b = new TImageButton(parent, name);
     b->setText(GetString(caption));
     b->setGeometry(10, 14 + row * 40, 100, 32);

@@ -1,7 +1,9 @@
 #include "widgets/imagebutton.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariant>
 
 #include "widgets/skin.h"
 
@@ -18,6 +20,11 @@ QSize TImageButton::sizeHint() const {
     return {qMax(72, w), 24};
 }
 
+void TImageButton::SetFace(const QColor& face) {
+    face_ = face;
+    update();
+}
+
 void TImageButton::enterEvent(QEnterEvent*) {
     hover_ = true;
     update();
@@ -26,6 +33,16 @@ void TImageButton::enterEvent(QEnterEvent*) {
 void TImageButton::leaveEvent(QEvent*) {
     hover_ = false;
     update();
+}
+
+void TImageButton::focusInEvent(QFocusEvent* e) {
+    keyboardFocus_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(e);
+}
+
+void TImageButton::focusOutEvent(QFocusEvent* e) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(e);
 }
 
 void TImageButton::paintEvent(QPaintEvent*) {
@@ -48,16 +65,27 @@ void TImageButton::paintEvent(QPaintEvent*) {
         }
         return;
     }
-    QColor face = isEnabled() ? (isDown() || isChecked() ? skin::kAccentDark : (hover_ ? skin::kAccent.lighter(110) : skin::kAccent))
-                              : QColor(0xc9, 0xd1, 0xd9);
+    // A checked button marks the current choice of a row of buttons (a page
+    // or folder), and keeps that look when its window disables it because it
+    // is already shown.
+    const bool current = isChecked() || property("current").toBool();
+    const bool live = isEnabled() || current;
+    const QColor base = face_.isValid() ? face_ : skin::kAccent;
+    const QColor pressed = face_.isValid() ? face_.darker(125) : skin::kAccentDark;
+    QColor face = !live ? QColor(0xc9, 0xd1, 0xd9)
+                  : isDown() || current ? pressed
+                  : hover_ ? base.lighter(110)
+                           : base;
     p.setPen(Qt::NoPen);
     p.setBrush(face);
     p.drawRoundedRect(r, 4, 4);
-    if (hasFocus()) {
-        p.setPen(QPen(QColor(255, 255, 255, 150), 1, Qt::DotLine));
+    if (hasFocus() && keyboardFocus_ && isEnabled()) {
+        p.setPen(QPen(QColor(255, 255, 255, 170), 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 3, 3);
     }
-    p.setPen(isEnabled() ? Qt::white : QColor(0xf2, 0xf4, 0xf6));
-    p.drawText(rect(), Qt::AlignCenter, text());
+    p.setPen(live ? Qt::white : QColor(0xf2, 0xf4, 0xf6));
+    // A caption wider than its button is shortened with an ellipsis rather than cut.
+    const QRect textRect = rect().adjusted(4, 0, -4, 0);
+    p.drawText(textRect, Qt::AlignCenter, fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QRect>
+#include <QWidget>
 
 class QPainter;
 class QWidget;
@@ -23,9 +24,28 @@ inline constexpr int kTitleHeight = 26;
 
 // Draws a skinned window frame: surface, border and a title strip of kTitleHeight.
 void PaintWindowFrame(QPainter& p, const QRect& r, bool withTitle = true);
+// The rail behind a column of page or folder buttons at the left of a page:
+// a rounded light band inset from the page's edges, columnWidth wide.
+void PaintNavRail(QPainter& p, const QRect& page, int columnWidth);
 // The style sheet that gives the common controls the skin.
 const char* StyleSheet();
-// The program's text colour and size, for every widget: set once on the
-// application rather than matched by a style-sheet rule in every widget.
+// Gives the whole program the skin's base, set once on the application rather
+// than matched by a style-sheet rule in every widget: the text size, one widget
+// style whatever the desktop's theme, and the palette, so that every page,
+// popup and plain box is drawn on the skin's surface and colours rather than
+// the style's grey.
 void ApplyToApplication();
+
+// A widget that only draws the rail, for pages that keep no paint handler of
+// their own; it sits under the buttons.
+class NavRail : public QWidget {
+public:
+    NavRail(QWidget* page, int columnWidth);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int columnWidth_;
+};
 }  // namespace skin
