@@ -181,6 +181,16 @@ void TSetMenuForm::LeavePage(QWidget* page) {
     page->hide();
 }
 
+void TSetMenuForm::AddApplyCancel(QWidget* page, int width, int height, TImageButton*& apply,
+                                  TImageButton*& cancel) {
+    apply = new TImageButton(page, "ApplyButton");
+    apply->setText(GetString(10));
+    apply->setGeometry(width - 204, height - 38, 90, 30);
+    cancel = new TImageButton(page, "CancelButton");
+    cancel->setText(GetString(7));
+    cancel->setGeometry(width - 106, height - 38, 90, 30);
+}
+
 void TSetMenuForm::SetUpPage(QWidget* page, int width, int height, unsigned caption, const char* headingName) {
     page->setGeometry(183, 10, width, height);
     page->setStyleSheet(QString::fromLatin1(skin::StyleSheet()));

@@ -50,6 +50,9 @@ public:
     // its caption (text id), and puts that caption as its heading (named).
     static void SetUpPage(QWidget* page, int width, int height, unsigned caption, const char* headingName);
     static void LeavePage(QWidget* page);
+    // The page's Apply and Cancel buttons, in the bottom right corner of a
+    // page of width x height.
+    static void AddApplyCancel(QWidget* page, int width, int height, TImageButton*& apply, TImageButton*& cancel);
 
     // Busy flags kept by the network page: a data connection that is not idle,
     // a call that exists. Read through hooks so the menu works before that page exists.

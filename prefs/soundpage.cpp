@@ -70,12 +70,7 @@ TSet_soundform::TSet_soundform(QWidget* parent) : QWidget(parent) {
         connect(r.file, &QLineEdit::textChanged, this, [this] { ApplyButton->setEnabled(true); });
         connect(r.browse, &QAbstractButton::clicked, this, [this, i] { BrowerButtonClick(i); });
     }
-    ApplyButton = new TImageButton(this, "ApplyButton");
-    ApplyButton->setText(GetString(10));
-    ApplyButton->setGeometry(kWidth - 204, kHeight - 38, 90, 30);
-    CancelButton = new TImageButton(this, "CancelButton");
-    CancelButton->setText(GetString(7));
-    CancelButton->setGeometry(kWidth - 106, kHeight - 38, 90, 30);
+    TSetMenuForm::AddApplyCancel(this, kWidth, kHeight, ApplyButton, CancelButton);
     ApplyButton->setEnabled(false);
     connect(ApplyButton, &QAbstractButton::clicked, this, [this] { ApplyButtonClick(); });
     connect(CancelButton, &QAbstractButton::clicked, this, [this] { CancelButtonClick(); });

@@ -54,12 +54,7 @@ TSet_netform::TSet_netform(QWidget* parent, TManual_Set* manual) : QWidget(paren
     RadioGroup_BandSle->setGeometry(16, 162, 401, 54);
     for (TRadioGroup* g : {RadioGroup_NetOpt, RadioGroup_Auto, RadioGroup_BandSle})
         for (int i = 0; i < g->Count(); ++i) g->Item(i)->setMinimumWidth(120);
-    ApplyButton = new TImageButton(this, "ApplyButton");
-    ApplyButton->setText(GetString(10));
-    ApplyButton->setGeometry(kWidth - 204, kHeight - 38, 90, 30);
-    CancelButton = new TImageButton(this, "CancelButton");
-    CancelButton->setText(GetString(7));
-    CancelButton->setGeometry(kWidth - 106, kHeight - 38, 90, 30);
+    TSetMenuForm::AddApplyCancel(this, kWidth, kHeight, ApplyButton, CancelButton);
 
     RadioGroup_NetOpt->OnClick = [this] { RadioGroup_NetOptClick(); };
     RadioGroup_Auto->OnClick = [this] { RadioGroup_AutoClick(); };

@@ -76,12 +76,7 @@ TSet_securityform::TSet_securityform(QWidget* parent) : QWidget(parent) {
     CheckBox_DisPwoer->setObjectName(QStringLiteral("CheckBox_DisPwoer"));
     CheckBox_DisPwoer->setGeometry(16, 190, 300, 24);
     CheckBox_DisPwoer->hide();
-    ApplyButton = new TImageButton(this, "ApplyButton");
-    ApplyButton->setText(GetString(10));
-    ApplyButton->setGeometry(kWidth - 204, kHeight - 38, 90, 30);
-    CancelButton = new TImageButton(this, "CancelButton");
-    CancelButton->setText(GetString(7));
-    CancelButton->setGeometry(kWidth - 106, kHeight - 38, 90, 30);
+    TSetMenuForm::AddApplyCancel(this, kWidth, kHeight, ApplyButton, CancelButton);
     // The file dialogs are made at their first use: each is a large tree of
     // widgets and icons that most runs never open.
     SaveDialog = nullptr;

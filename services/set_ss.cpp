@@ -32,12 +32,7 @@ TSet_SS::TSet_SS(QWidget* parent) : QWidget(parent) {
     Label_CallerIdNote->setWordWrap(true);
     Label_CallerIdNote->setGeometry(16, 134, kWidth - 32, 40);
     Label_CallerIdNote->setStyleSheet(QStringLiteral("color: #6b7885;"));
-    ApplyButton = new TImageButton(this, "ApplyButton");
-    ApplyButton->setText(GetString(10));
-    ApplyButton->setGeometry(kWidth - 204, kHeight - 38, 90, 30);
-    CancelButton = new TImageButton(this, "CancelButton");
-    CancelButton->setText(GetString(7));
-    CancelButton->setGeometry(kWidth - 106, kHeight - 38, 90, 30);
+    TSetMenuForm::AddApplyCancel(this, kWidth, kHeight, ApplyButton, CancelButton);
     ApplyButton->setEnabled(false);
     RadioGroup_CallerId->OnClick = [this] {
         ApplyButton->setEnabled(RadioGroup_CallerId->ItemIndex() != itemOf(AllSettingsRecord().callerIdentity));

@@ -75,12 +75,7 @@ TSet_msgform::TSet_msgform(QWidget* parent) : QWidget(parent) {
         reportGroup_->addButton(RadioItems[i], i);
     }
 
-    ApplyButton = new TImageButton(this, "ApplyButton");
-    ApplyButton->setText(GetString(10));
-    ApplyButton->setGeometry(kWidth - 204, kHeight - 38, 90, 30);
-    CancelButton = new TImageButton(this, "CancelButton");
-    CancelButton->setText(GetString(7));
-    CancelButton->setGeometry(kWidth - 106, kHeight - 38, 90, 30);
+    TSetMenuForm::AddApplyCancel(this, kWidth, kHeight, ApplyButton, CancelButton);
     ApplyButton->setEnabled(false);
 
     auto changed = [this] { ApplyButton->setEnabled(true); };
