@@ -36,8 +36,7 @@ using windowbench::timed;
 
 bool run(int contacts, Figures* out) {
     QTemporaryDir dir;
-    if (!dir.isValid() || !paths::UseProgramFolder(dir.path())) return false;
-    ResetStringManager();  // the texts of this program folder
+    if (!dir.isValid() || !windowbench::ProgramFolder(dir.path())) return false;
     if (BL_Startup(0, 400, 0) != 0) return false;
     velk_sim::Flush();
     for (int i = 0; i < contacts; ++i) {

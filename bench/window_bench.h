@@ -5,13 +5,17 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <initializer_list>
 
 #include "app/messagebox.h"
+#include "core/strings.h"
+#include "platform/paths.h"
 #include "velkdev/sim/control.h"
 
 namespace windowbench {
@@ -40,6 +44,18 @@ inline void Prepare() {
     qputenv("LINKORA_SHARE", QByteArray(LINKORA_BIN_DIR "/share"));
     velk_sim::SetInstantTiming(true);
     messagebox::SetResponder([](const messagebox::Shown&) { return 1; });  // "delete?" yes
+}
+
+// Makes dir the program folder, with the built language library in it as a
+// shipped folder has: without it every text is empty, and the windows would
+// be measured formatting nothing.
+inline bool ProgramFolder(const QString& dir) {
+    const QString language = QDir(dir).filePath(QStringLiteral("language"));
+    if (!QDir().mkpath(language)) return false;
+    QFile::copy(QStringLiteral(LINKORA_BIN_DIR "/language/english.so"), QDir(language).filePath(QStringLiteral("english.so")));
+    if (!paths::UseProgramFolder(dir)) return false;
+    ResetStringManager();
+    return !GetString(1006).isEmpty();
 }
 
 inline void Offscreen() {
