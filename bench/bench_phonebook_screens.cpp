@@ -8,7 +8,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -59,11 +59,11 @@ bool run(int contacts, Figures* out) {
         out->sort = timed([&] { book.ColumnClick(1); });  // the name column, turned round
         book.EdSearchText->setText(QStringLiteral("lake"));
         out->search = timed([&] { book.BtSearchClick(); });
-        out->found = book.LvContacts->topLevelItemCount();
+        out->found = book.LvContacts->model()->rowCount();
         book.RefreshList();
         out->selectAll = timed([&] { book.SelectAll(true); });
         out->erase = timed([&] { book.MIDeleteContactClick(); });
-        if (book.LvContacts->topLevelItemCount() != 0) return false;
+        if (book.LvContacts->model()->rowCount() != 0) return false;
     }
     return BL_Shutdown() == 0;
 }

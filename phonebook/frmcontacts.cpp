@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QItemSelectionModel>
 #include <QTreeWidget>
 
 #include "app/mainform.h"
@@ -16,6 +17,7 @@
 #include "core/strings.h"
 #include "phonebook/fmeditpb.h"
 #include "phonebook/frmsel.h"
+#include "phonebook/pb_listmodel.h"
 #include "platform/timer.h"
 #include "widgets/imagebutton.h"
 #include "widgets/skin.h"
@@ -28,7 +30,7 @@ constexpr int kLoadSimInterval = 10000;
 // The tree takes drops of rows dragged from the contact list only.
 class ContactTree : public QTreeWidget {
 public:
-    ContactTree(QWidget* parent, QTreeWidget* source, std::function<void(QTreeWidgetItem*)> drop)
+    ContactTree(QWidget* parent, QWidget* source, std::function<void(QTreeWidgetItem*)> drop)
         : QTreeWidget(parent), source_(source), drop_(std::move(drop)) {
         setAcceptDrops(true);
         setDropIndicatorShown(true);
@@ -53,7 +55,7 @@ protected:
     }
 
 private:
-    QTreeWidget* source_;
+    QWidget* source_;
     std::function<void(QTreeWidgetItem*)> drop_;
 };
 
@@ -106,8 +108,11 @@ void TFrmContacts::buildControls() {
     BtNewMessage = button("BtNewMessage", 96);
     BtDial = button("BtDial", 70);
 
-    LvContacts = Make<QTreeWidget>(this, "LvContacts", QRect(178, 76, kWidth - 186, 196));
-    LvContacts->setColumnCount(6);
+    LvContacts = Make<QTreeView>(this, "LvContacts", QRect(178, 76, kWidth - 186, 196));
+    ContactRows = new TContactListModel(this);
+    ContactRows->setObjectName(QStringLiteral("ContactRows"));
+    LvContacts->setModel(ContactRows);
+    ContactRows->SetSelection(LvContacts->selectionModel());
     LvContacts->setRootIsDecorated(false);
     LvContacts->setUniformRowHeights(true);
     LvContacts->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -119,11 +124,11 @@ void TFrmContacts::buildControls() {
     LvContacts->setContextMenuPolicy(Qt::CustomContextMenu);
     LvContacts->header()->setSectionsClickable(true);
     LvContacts->header()->setSortIndicatorShown(true);
-    LvContacts->setStyleSheet(QStringLiteral("QTreeWidget { show-decoration-selected: 1; }"
+    LvContacts->setStyleSheet(QStringLiteral("QTreeView { show-decoration-selected: 1; }"
                                              "QTreeView::item { border-right: 1px solid #e3e9ef; padding: 2px 0; }"
                                              "QTreeView::item:selected { background: #1f6fb2; color: white; }"));
     const int widths[] = {26, 120, 96, 90, 90, 60};
-    for (int c = 0; c < 6; ++c) LvContacts->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < TContactListModel::kColumns; ++c) LvContacts->setColumnWidth(c, widths[c]);
     LvContacts->header()->setStretchLastSection(true);
     LvContacts->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -178,19 +183,15 @@ void TFrmContacts::buildControls() {
         if (!renaming_) GroupTextEdited(n);
     });
     connect(LvContacts->header(), &QHeaderView::sectionClicked, this, [this](int c) { ColumnClick(c); });
-    connect(LvContacts, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (syncing_) return;
-        syncChecks();
-        UpdateCommands();
+    // The check boxes show the selection; a click on a box selects or unselects its row.
+    connect(LvContacts->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!syncing_) UpdateCommands();
     });
-    connect(LvContacts, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
-        if (syncing_ || column != 0) return;
-        syncing_ = true;
-        row->setSelected(row->checkState(0) == Qt::Checked);
-        syncing_ = false;
-        UpdateCommands();
+    connect(ContactRows, &TContactListModel::CheckClicked, this, [this](int row, bool on) {
+        LvContacts->selectionModel()->select(ContactRows->index(row, 0), (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                                                              QItemSelectionModel::Rows);
     });
-    connect(LvContacts, &QTreeWidget::itemDoubleClicked, this, [this] { MIEditContactClick(); });
+    connect(LvContacts, &QAbstractItemView::doubleClicked, this, [this] { MIEditContactClick(); });
     connect(EdSearchText, &QLineEdit::returnPressed, this, [this] { BtSearchClick(); });
     const struct {
         TImageButton* button;
@@ -284,7 +285,7 @@ void TFrmContacts::setCaptions() {
                  {MISaveContactAs, 4016}, {MIExportVCard, 4083},   {MIImportVCard, 4084},   {MINewContactEx, 4070},
                  {MINewGroupEx, 4071},    {MINewGroup, 4063},      {MIRenameGroup, 4062},   {MIDeleteGroup, 4064}};
     for (const auto& i : items) i.a->setText(GetString(i.id));
-    LvContacts->setHeaderLabels({QString(), GetString(4019), GetString(4020), GetString(4021), GetString(4036), GetString(4096)});
+    ContactRows->SetHeaders({QString(), GetString(4019), GetString(4020), GetString(4021), GetString(4036), GetString(4096)});
     EdSearchText->setPlaceholderText(GetString(4097));
 }
 

@@ -9,21 +9,19 @@
 //   frmcontacts_clipboard.cpp  copy, cut, paste, drag and drop
 //   frmcontacts_groups.cpp     new, rename and delete group
 //
-// List rows hold their own copies of the records, rebuilt after every change,
-// so no row outlives the store's record it shows.
+// List rows name their contacts by storage and index (pb_listmodel.h) and are
+// rebuilt after every change, so no row outlives the store's record it shows.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "app/devicestate.h"
 #include "platform/winmsg.h"
 #include "phonebook/pb_clipboard.h"
 #include "velkdev/velkdev.h"
-#include "widgets/sortkeys.h"
 
 class QAction;
 class QLabel;
@@ -31,6 +29,8 @@ class QLineEdit;
 class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QTreeView;
+class TContactListModel;
 class TImageButton;
 class TTimer;
 
@@ -85,9 +85,13 @@ public:
     std::uint8_t ListStorage() const { return listStorage_; }
     std::int32_t ListTag() const { return listTag_; }
     const pbclip::Clipboard& Clip() const { return clip_; }
-    // The stored record a row shows, or null once it is gone.
-    static const _VELK_CONTACT_RECORD* RecordOf(const QTreeWidgetItem* row);
+    // The stored record a list row shows, or null once it is gone.
+    const _VELK_CONTACT_RECORD* RecordOf(int row) const;
+    // The checked (selected) rows in list order.
+    std::vector<int> CheckedRows() const;
     std::vector<_VELK_CONTACT_RECORD> CheckedRecords() const;
+    // Checks exactly these rows (a selected row is a checked one).
+    void CheckRows(const std::vector<int>& rows);
     QTreeWidgetItem* Node(std::int32_t data) const;
     int SortColumn() const { return sortColumn_; }
     bool SortAscending() const { return sortAscending_; }
@@ -99,7 +103,8 @@ public:
     std::function<QString(const QStringList& captions, const QStringList& numbers)> ChooseNumber;
 
     QTreeWidget* TvPC;
-    QTreeWidget* LvContacts;
+    QTreeView* LvContacts;
+    TContactListModel* ContactRows;
     QLabel* LbTreeHint;
     QLabel* LbSumTips;
     QLabel* LbStorageInfoPC;
@@ -163,15 +168,13 @@ private:
     void removeSimRoot();
     void fillList();
     void sortRows();
-    void sortItems(QList<QTreeWidgetItem*>& rows);
     void updateStatus();
     void UpdateCommands();
-    void updateDetails(QTreeWidgetItem* one);
-    // Brings the boxes in step with the selection, or sets them all.
-    void syncChecks(std::optional<bool> all = std::nullopt);
+    void updateDetails(int row);
     QTreeWidgetItem* currentNode() const;
     QTreeWidgetItem* addGroupNode(const _VELK_GROUP_RECORD& g);
-    QTreeWidgetItem* selectedRow() const;
+    // The one checked row, or -1.
+    int selectedRow() const;
     pbclip::RunHooks progressHooks(const QString& text, const char* animation, bool show);
     void finishProgress();
     void paste(std::uint8_t target, std::int32_t tag);
@@ -186,10 +189,7 @@ private:
     std::int32_t listTag_ = pbclip::kPcRoot;
     std::int32_t shownNode_ = pbclip::kPcRoot;
     int sortColumn_ = 1;
-    // The folded texts of the rows' columns, by filling order.
-    TSortKeys keys_{6};
-    std::size_t filled_ = 0;
     bool sortAscending_ = true;
-    bool syncing_ = false;   // selection and check boxes being brought in step
+    bool syncing_ = false;   // the selection being set by the program
     bool renaming_ = false;  // a node's text being set by the program
 };

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
-#include <QTreeWidget>
 #include <cstring>
 
 #include "app/callseam.h"
@@ -74,7 +73,9 @@ void TFrmContacts::finishProgress() {
 }
 
 void TFrmContacts::MIDeleteContactClick() {
-    const std::vector<_VELK_CONTACT_RECORD> checked = CheckedRecords();
+    std::vector<pbclip::ContactKey> checked;
+    for (int row : CheckedRows())
+        if (const _VELK_CONTACT_RECORD* r = RecordOf(row)) checked.push_back({r->storage, r->index});
     if (checked.empty()) return;
     if (AskMessageBox(this, GetString(4011), 4) != 1) return;
     const pbclip::RunHooks hooks = progressHooks(GetString(4006), "AVI_Delete", checked.size() > kQuietRun);

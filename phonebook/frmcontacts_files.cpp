@@ -1,7 +1,6 @@
 // The exchange files: save as text, export and import of "phonebook.dat"
 // records, and vCard files. A cancelled file dialog does nothing.
 #include <QFileInfo>
-#include <QTreeWidget>
 
 #include "app/messagebox.h"
 #include "core/bl.h"

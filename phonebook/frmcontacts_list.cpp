@@ -2,26 +2,25 @@
 // order, the search, which commands apply and the details of one contact.
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "app/windows.h"
 #include "core/bl.h"
 #include "core/strings.h"
 #include "phonebook/frmcontacts.h"
-#include "phonebook/pb_row.h"
+#include "phonebook/pb_listmodel.h"
 #include "platform/codepage.h"
 #include "widgets/imagebutton.h"
-#include "widgets/sortkeys.h"
 
 namespace {
 QString text(const char* field, std::size_t width) { return codepage::ToQString(field, width); }
-QString number(const _VELK_CONTACT_RECORD& r, int slot) { return text(r.numbers[slot].number, sizeof r.numbers[slot].number); }
 
 // Group names of a storage by id, read once per filling.
 QHash<std::int32_t, QString> groupNames(std::uint8_t storage) {
@@ -50,10 +49,6 @@ bool matches(const _VELK_CONTACT_RECORD& r, const QByteArray& needle) {
            contains(r.numbers[SLOT_PHONE1].number, sizeof r.numbers[0].number, needle);
 }
 }  // namespace
-
-const _VELK_CONTACT_RECORD* TFrmContacts::RecordOf(const QTreeWidgetItem* row) {
-    return TContactRow::Of(row);
-}
 
 // --- the tree ---------------------------------------------------------------
 
@@ -142,31 +137,19 @@ void TFrmContacts::RefreshList() {
 }
 
 void TFrmContacts::fillList() {
-    syncing_ = true;
-    LvContacts->setUpdatesEnabled(false);
-    LvContacts->clear();
-    const QHash<std::int32_t, QString> groups = groupNames(listStorage_);
     const bool all = pbclip::IsRoot(listTag_);
-    QList<QTreeWidgetItem*> rows;
+    // The records are read while nothing else can run, and kept by index only.
+    std::vector<const _VELK_CONTACT_RECORD*> records;
     const _VELK_CONTACT_RECORD* r = nullptr;
     for (auto code = BL_GetFirstContactRef(&r, listStorage_); code == 0 && r;
          code = BL_GetNextContactRef(&r, listStorage_)) {
-        if (!all && static_cast<std::int32_t>(r->groupId) != listTag_) continue;
-        auto* row = new TContactRow(*r, static_cast<std::size_t>(rows.size()));
-        row->setText(1, text(r->name, sizeof r->name));
-        row->setText(2, number(*r, SLOT_MOBILE));
-        row->setText(3, number(*r, SLOT_HOME));
-        row->setText(4, number(*r, SLOT_PHONE1));
-        row->setText(5, groups.value(static_cast<std::int32_t>(r->groupId)));
-        rows.push_back(row);
+        if (all || static_cast<std::int32_t>(r->groupId) == listTag_) records.push_back(r);
     }
-    keys_.Reset();
-    filled_ = static_cast<std::size_t>(rows.size());
-    sortItems(rows);
-    LvContacts->addTopLevelItems(rows);
-    LvContacts->header()->setSortIndicator(sortColumn_, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
-    LvContacts->setUpdatesEnabled(true);
+    // The new rows come unselected.
+    syncing_ = true;
+    ContactRows->Fill(listStorage_, records, groupNames(listStorage_), sortColumn_, !sortAscending_);
     syncing_ = false;
+    LvContacts->header()->setSortIndicator(sortColumn_, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
     UpdateCommands();
 }
 
@@ -178,88 +161,87 @@ void TFrmContacts::ColumnClick(int column) {
 }
 
 void TFrmContacts::sortRows() {
-    QTreeWidgetItem* root = LvContacts->invisibleRootItem();
-    QList<QTreeWidgetItem*> rows = root->takeChildren();
-    sortItems(rows);
-    root->addChildren(rows);
-    LvContacts->header()->setSortIndicator(sortColumn_, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
-}
-
-void TFrmContacts::sortItems(QList<QTreeWidgetItem*>& rows) {
-    // The keys come from the rows' own texts, once per filling and column.
-    if (!keys_.Has(sortColumn_)) {
-        std::vector<QTreeWidgetItem*> byFill(filled_, nullptr);
-        for (QTreeWidgetItem* row : rows) byFill[static_cast<const TContactRow*>(row)->at] = row;
-        keys_.Ensure(sortColumn_, filled_, [&](std::size_t at) { return byFill[at] ? byFill[at]->text(sortColumn_) : QString(); });
+    // The checked rows stay checked in their new places.
+    std::vector<std::size_t> byFill;
+    for (int row : CheckedRows()) byFill.push_back(ContactRows->FillPosition(row));
+    syncing_ = true;
+    ContactRows->Sort(sortColumn_, !sortAscending_);
+    std::vector<int> rows;
+    if (!byFill.empty()) {
+        std::sort(byFill.begin(), byFill.end());
+        for (int row = 0; row < ContactRows->rowCount(); ++row)
+            if (std::binary_search(byFill.begin(), byFill.end(), ContactRows->FillPosition(row))) rows.push_back(row);
     }
-    keys_.Sort(rows, sortColumn_, !sortAscending_, [](const QTreeWidgetItem* row) { return static_cast<const TContactRow*>(row)->at; });
+    syncing_ = false;
+    CheckRows(rows);
+    LvContacts->header()->setSortIndicator(sortColumn_, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void TFrmContacts::BtSearchClick() {
     const QByteArray needle = codepage::FromQString(EdSearchText->text().left(32));
-    if (needle.isEmpty() || LvContacts->topLevelItemCount() == 0) return;
+    if (needle.isEmpty() || ContactRows->rowCount() == 0) return;
     syncing_ = true;
-    LvContacts->setUpdatesEnabled(false);
-    QTreeWidgetItem* root = LvContacts->invisibleRootItem();
-    QList<QTreeWidgetItem*> rows = root->takeChildren();
-    QList<QTreeWidgetItem*> kept;
-    for (QTreeWidgetItem* row : rows) {
-        const _VELK_CONTACT_RECORD* r = RecordOf(row);
-        if (r && matches(*r, needle)) kept.push_back(row);
-        else delete row;
-    }
-    root->addChildren(kept);
-    LvContacts->setUpdatesEnabled(true);
+    ContactRows->Keep([&needle](const _VELK_CONTACT_RECORD& r) { return matches(r, needle); });
     syncing_ = false;
     updateStatus();
     UpdateCommands();
 }
 
 void TFrmContacts::SelectAll(bool on) {
+    std::vector<int> rows;
+    if (on) {
+        rows.resize(static_cast<std::size_t>(ContactRows->rowCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+    }
+    CheckRows(rows);
+}
+
+// One selection of contiguous runs, so checking every row is one change
+// rather than one per row.
+void TFrmContacts::CheckRows(const std::vector<int>& rows) {
+    QItemSelection chosen;
+    const int last = TContactListModel::kColumns - 1;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t end = i + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1) ++end;
+        chosen.append(QItemSelectionRange(ContactRows->index(rows[i], 0), ContactRows->index(rows[end - 1], last)));
+        i = end;
+    }
     syncing_ = true;
-    if (on) LvContacts->selectAll();
-    else LvContacts->clearSelection();
+    LvContacts->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     syncing_ = false;
-    syncChecks(on);  // every box takes the same state: no need to ask each row
     UpdateCommands();
 }
 
-// Selecting a row checks it and unselecting unchecks it. The boxes change
-// without a signal per row; the list is repainted once.
-void TFrmContacts::syncChecks(std::optional<bool> all) {
-    syncing_ = true;
-    {
-        const QSignalBlocker quiet(LvContacts->model());
-        for (int i = 0; i < LvContacts->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = LvContacts->topLevelItem(i);
-            const Qt::CheckState want = all.value_or(row->isSelected()) ? Qt::Checked : Qt::Unchecked;
-            if (row->checkState(0) != want) row->setCheckState(0, want);
-        }
-    }
-    LvContacts->viewport()->update();
-    syncing_ = false;
+// The rows of the selection's ranges, read without asking each row whether
+// it is selected (which costs a walk over every range per row).
+std::vector<int> TFrmContacts::CheckedRows() const {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : LvContacts->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 std::vector<_VELK_CONTACT_RECORD> TFrmContacts::CheckedRecords() const {
     std::vector<_VELK_CONTACT_RECORD> out;
-    const QModelIndexList rows = LvContacts->selectionModel()->selectedRows();
-    std::vector<int> order;
-    order.reserve(static_cast<std::size_t>(rows.size()));
-    for (const QModelIndex& i : rows) order.push_back(i.row());
-    std::sort(order.begin(), order.end());  // list order
-    out.reserve(order.size());
-    for (int r : order)
-        if (const _VELK_CONTACT_RECORD* record = RecordOf(LvContacts->topLevelItem(r))) out.push_back(*record);
+    const std::vector<int> rows = CheckedRows();
+    out.reserve(rows.size());
+    for (int row : rows)
+        if (const _VELK_CONTACT_RECORD* record = RecordOf(row)) out.push_back(*record);
     return out;
 }
 
-QTreeWidgetItem* TFrmContacts::selectedRow() const {
-    const QModelIndexList rows = LvContacts->selectionModel()->selectedRows();
-    return rows.size() == 1 ? LvContacts->itemFromIndex(rows.front()) : nullptr;
+const _VELK_CONTACT_RECORD* TFrmContacts::RecordOf(int row) const { return ContactRows->Record(row); }
+
+int TFrmContacts::selectedRow() const {
+    const std::vector<int> rows = CheckedRows();
+    return rows.size() == 1 ? rows.front() : -1;
 }
 
 void TFrmContacts::updateStatus() {
-    LbSumTips->setText(GetString(4009).arg(LvContacts->topLevelItemCount()));
+    LbSumTips->setText(GetString(4009).arg(ContactRows->rowCount()));
     const struct {
         QLabel* label;
         std::uint8_t storage;
@@ -280,9 +262,9 @@ void TFrmContacts::updateStatus() {
 }
 
 void TFrmContacts::UpdateCommands() {
-    const QModelIndexList selected = LvContacts->selectionModel()->selectedRows();
+    const std::vector<int> selected = CheckedRows();
     const int checked = static_cast<int>(selected.size());
-    const bool rows = LvContacts->topLevelItemCount() > 0;
+    const bool rows = ContactRows->rowCount() > 0;
     const bool one = checked == 1;
     const bool editorThere = windows::Find("TFrmSmsEdit") != nullptr;
     for (QAction* a : {MISelectAll, MIUnSelectAll}) a->setEnabled(rows);
@@ -298,21 +280,21 @@ void TFrmContacts::UpdateCommands() {
     } follow[] = {{BtEditContact, MIEditContact}, {BtViewContact, MIEditContact}, {BtDeleteContact, MIDeleteContact},
                   {BtSaveContactAs, MISaveContactAs}, {BtNewMessage, MINewMessage}, {BtDial, MIDial}};
     for (const auto& f : follow) f.b->setEnabled(f.a->isEnabled());
-    updateDetails(checked == 1 ? LvContacts->itemFromIndex(selected.front()) : nullptr);
+    updateDetails(one ? selected.front() : -1);
 }
 
-void TFrmContacts::updateDetails(QTreeWidgetItem* row) {
-    const _VELK_CONTACT_RECORD* stored = row ? RecordOf(row) : nullptr;
+void TFrmContacts::updateDetails(int row) {
+    const _VELK_CONTACT_RECORD* stored = RecordOf(row);
     if (!stored) {
         for (QLabel* l : {LbName, LbPhoneNum, LbHomePhone, LbEmail, LbGroup, LbNote}) l->clear();
         return;
     }
     const _VELK_CONTACT_RECORD& r = *stored;
-    LbName->setText(row->text(1));
-    LbPhoneNum->setText(row->text(2));
-    LbHomePhone->setText(row->text(3));
+    LbName->setText(ContactRows->Text(row, 1));
+    LbPhoneNum->setText(ContactRows->Text(row, 2));
+    LbHomePhone->setText(ContactRows->Text(row, 3));
     LbEmail->setText(text(r.email, sizeof r.email));
     // Under the captions "Group" and "Note": the group name and the note.
-    LbGroup->setText(row->text(5));
+    LbGroup->setText(ContactRows->Text(row, 5));
     LbNote->setText(text(r.note, sizeof r.note));
 }

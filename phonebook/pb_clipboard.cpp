@@ -94,8 +94,16 @@ void Clipboard::Clear() {
     mode = kEmpty;
 }
 
-void Clipboard::Forget(std::uint32_t index, std::uint8_t storage) {
-    std::erase_if(records, [&](const _VELK_CONTACT_RECORD& r) { return r.index == index && r.storage == storage; });
+void Clipboard::Forget(const std::vector<ContactKey>& gone) {
+    if (gone.empty() || records.empty()) return;
+    const auto key = [](std::uint8_t storage, std::uint32_t index) { return std::uint64_t{storage} << 32 | index; };
+    std::vector<std::uint64_t> keys;
+    keys.reserve(gone.size());
+    for (const ContactKey& k : gone) keys.push_back(key(k.storage, k.index));
+    std::sort(keys.begin(), keys.end());
+    std::erase_if(records, [&](const _VELK_CONTACT_RECORD& r) {
+        return std::binary_search(keys.begin(), keys.end(), key(r.storage, r.index));
+    });
     if (records.empty()) mode = kEmpty;
 }
 
@@ -168,14 +176,20 @@ PasteOutcome Paste(Clipboard& clip, std::uint8_t target, std::int32_t targetData
     return out;
 }
 
-DeleteOutcome Delete(const std::vector<_VELK_CONTACT_RECORD>& contacts, Clipboard& clip, const RunHooks& hooks) {
+DeleteOutcome Delete(const std::vector<ContactKey>& contacts, Clipboard& clip, const RunHooks& hooks) {
     DeleteOutcome out;
     const int total = static_cast<int>(contacts.size());
+    std::vector<ContactKey> gone;
+    gone.reserve(contacts.size());
+    // The store reads only the storage and index of the record it is handed.
+    _VELK_CONTACT_RECORD r{};
     for (int i = 0; i < total; ++i) {
-        const _VELK_CONTACT_RECORD& r = contacts[static_cast<std::size_t>(i)];
+        const ContactKey& k = contacts[static_cast<std::size_t>(i)];
+        r.storage = k.storage;
+        r.index = k.index;
         if (BL_DeleteContact(&r) == 0) {
             ++out.done;
-            clip.Forget(r.index, r.storage);
+            gone.push_back(k);
         } else {
             ++out.failed;
         }
@@ -184,6 +198,8 @@ DeleteOutcome Delete(const std::vector<_VELK_CONTACT_RECORD>& contacts, Clipboar
             break;
         }
     }
+    // Once for the run: forgetting one by one would walk the clipboard per contact.
+    clip.Forget(gone);
     return out;
 }
 

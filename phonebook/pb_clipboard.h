@@ -23,6 +23,12 @@ enum RootData : std::int32_t { kPcRoot = 100, kMeRoot = 200, kSimRoot = 300 };
 std::uint8_t StorageOfNode(std::int32_t data);
 bool IsRoot(std::int32_t data);
 
+// A contact by storage and index: all a run that deletes needs of it.
+struct ContactKey {
+    std::uint8_t storage = 0;
+    std::uint32_t index = 0;
+};
+
 struct Clipboard {
     std::vector<_VELK_CONTACT_RECORD> records;
     int mode = kEmpty;
@@ -30,9 +36,9 @@ struct Clipboard {
     void Put(std::vector<_VELK_CONTACT_RECORD> r, int m);
     void Clear();
     bool Empty() const { return records.empty(); }
-    // Drops the copy of a contact that no longer exists; an emptied clipboard
-    // becomes mode 3.
-    void Forget(std::uint32_t index, std::uint8_t storage);
+    // Drops the copies of contacts that no longer exist, in one pass; an
+    // emptied clipboard becomes mode 3.
+    void Forget(const std::vector<ContactKey>& gone);
 };
 
 // What a long run may ask of its window.
@@ -63,7 +69,7 @@ struct DeleteOutcome {
     bool cancelled = false;
 };
 // Deletes the contacts; each one gone is also forgotten by the clipboard.
-DeleteOutcome Delete(const std::vector<_VELK_CONTACT_RECORD>& contacts, Clipboard& clip, const RunHooks& hooks);
+DeleteOutcome Delete(const std::vector<ContactKey>& contacts, Clipboard& clip, const RunHooks& hooks);
 
 // The number of number slots the SIM keeps (0 to 5).
 int SimNumberCount();

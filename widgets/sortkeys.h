@@ -6,13 +6,12 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-class QTreeWidgetItem;
 
 class TSortKeys {
 public:
@@ -48,17 +47,33 @@ public:
         return {c.chars.data() + c.starts[row], c.starts[row + 1] - c.starts[row]};
     }
 
-    // Orders items by the column's keys; rowOf(item) names an item's row.
-    // Equal keys keep the order the items had.
-    template <class RowOf>
-    void Sort(QList<QTreeWidgetItem*>& items, int column, bool descending, RowOf rowOf) const {
-        std::vector<std::pair<std::u16string_view, QTreeWidgetItem*>> keyed;
+    // Orders items (list items, or row numbers) by the column's keys;
+    // rowOf(item) names an item's row. Equal keys keep the order the items had.
+    template <class Items, class RowOf>
+    void Sort(Items& items, int column, bool descending, RowOf rowOf) const {
+        using Item = typename Items::value_type;
+        std::vector<std::pair<std::u16string_view, Item>> keyed;
         keyed.reserve(static_cast<std::size_t>(items.size()));
-        for (QTreeWidgetItem* item : items) keyed.emplace_back(Key(column, rowOf(item)), item);
+        for (const Item& item : items) keyed.emplace_back(Key(column, rowOf(item)), item);
         std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
             return descending ? b.first < a.first : a.first < b.first;
         });
-        for (std::size_t i = 0; i < keyed.size(); ++i) items[static_cast<qsizetype>(i)] = keyed[i].second;
+        for (std::size_t i = 0; i < keyed.size(); ++i) items[static_cast<typename Items::size_type>(i)] = keyed[i].second;
+    }
+
+    // Turns items already in the column's order round to the other direction
+    // in one pass: runs of equal keys keep the order they had, as a sort
+    // would leave them.
+    template <class Items, class RowOf>
+    void Reverse(Items& items, int column, RowOf rowOf) const {
+        std::reverse(items.begin(), items.end());
+        for (auto run = items.begin(); run != items.end();) {
+            const std::u16string_view key = Key(column, rowOf(*run));
+            auto end = std::next(run);
+            while (end != items.end() && Key(column, rowOf(*end)) == key) ++end;
+            std::reverse(run, end);
+            run = end;
+        }
     }
 
 private:

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
@@ -147,9 +148,10 @@ protected:
             if (c.startsWith(QLatin1String("open ")) && c.endsWith(QLatin1Char('/') + name)) return true;
         return false;
     }
-    static QStringList Column(const QTreeWidget* list, int column) {
+    static QStringList Column(const QAbstractItemView* list, int column) {
         QStringList out;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
+        const QAbstractItemModel* rows = list->model();
+        for (int i = 0; i < rows->rowCount(); ++i) out << rows->index(i, column).data().toString();
         return out;
     }
 

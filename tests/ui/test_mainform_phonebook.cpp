@@ -2,6 +2,7 @@
 // card, and a long run keeps the program from being closed halfway.
 #include <gtest/gtest.h>
 
+#include <QTreeView>
 #include <QTreeWidget>
 #include <cstring>
 
@@ -34,7 +35,7 @@ TEST_F(MainformTest, PhonebookButtonShowsTheBookAndARunHoldsOffClosing) {
     EXPECT_FALSE(book->isHidden());
     EXPECT_EQ(f.GetMainTitle(), Text(1006));
     book->TvPC->setCurrentItem(book->Node(pbclip::kPcRoot));
-    ASSERT_EQ(book->LvContacts->topLevelItemCount(), 3);
+    ASSERT_EQ(book->LvContacts->model()->rowCount(), 3);
 
     book->SelectAll(true);
     ASSERT_FALSE(f.Busy());
@@ -44,7 +45,7 @@ TEST_F(MainformTest, PhonebookButtonShowsTheBookAndARunHoldsOffClosing) {
     book->MIDeleteContactClick();
     EXPECT_TRUE(busyDuringRun);
     EXPECT_FALSE(f.Busy());
-    EXPECT_EQ(book->LvContacts->topLevelItemCount(), 0);
+    EXPECT_EQ(book->LvContacts->model()->rowCount(), 0);
 }
 
 }  // namespace

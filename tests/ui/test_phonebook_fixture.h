@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -98,14 +100,23 @@ protected:
         book_->TvPC->setCurrentItem(n);
         book_->SelectNode(n);
     }
-    int Rows() const { return book_->LvContacts->topLevelItemCount(); }
-    QString RowName(int i) const { return book_->LvContacts->topLevelItem(i)->text(1); }
-    // Checks the rows whose names are given (all rows when none).
+    int Rows() const { return book_->LvContacts->model()->rowCount(); }
+    QString Cell(int row, int column) const { return book_->LvContacts->model()->index(row, column).data().toString(); }
+    QString RowName(int i) const { return Cell(i, 1); }
+    QStringList Names() const {
+        QStringList out;
+        for (int i = 0; i < Rows(); ++i) out << RowName(i);
+        return out;
+    }
+    // Checks the rows whose names are given (all rows when none), keeping
+    // the rows already checked.
     void Check(const QStringList& names = {}) {
-        for (int i = 0; i < Rows(); ++i) {
-            QTreeWidgetItem* row = book_->LvContacts->topLevelItem(i);
-            if (names.isEmpty() || names.contains(row->text(1))) row->setSelected(true);
-        }
+        std::vector<int> rows = book_->CheckedRows();
+        for (int i = 0; i < Rows(); ++i)
+            if (names.isEmpty() || names.contains(RowName(i))) rows.push_back(i);
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        book_->CheckRows(rows);
     }
     bool ShownId(unsigned id) const {
         for (const auto& b : boxes_)

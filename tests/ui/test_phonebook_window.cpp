@@ -98,16 +98,11 @@ TEST_F(PhonebookList, SearchKeepsRowsWithTheTextInAnyShownFieldOrTheEmail) {
 TEST_F(PhonebookList, ColumnClicksSortAndTurnRound) {
     for (const char* n : {"bea", "Al", "cal"}) Add(Contact(STORAGE_PC, n, {"9"}));
     Show(pbclip::kPcRoot);
-    auto names = [this] {
-        QStringList out;
-        for (int i = 0; i < Rows(); ++i) out << RowName(i);
-        return out;
-    };
-    EXPECT_EQ(names(), (QStringList{"Al", "bea", "cal"}));
+    EXPECT_EQ(Names(), (QStringList{"Al", "bea", "cal"}));
     book_->ColumnClick(1);
-    EXPECT_EQ(names(), (QStringList{"cal", "bea", "Al"}));
+    EXPECT_EQ(Names(), (QStringList{"cal", "bea", "Al"}));
     book_->ColumnClick(1);
-    EXPECT_EQ(names(), (QStringList{"Al", "bea", "cal"}));
+    EXPECT_EQ(Names(), (QStringList{"Al", "bea", "cal"}));
 }
 
 TEST_F(PhonebookList, CommandsFollowTheCheckedRowsAndDetailsShowOne) {

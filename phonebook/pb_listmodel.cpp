@@ -1,0 +1,156 @@
+#include "phonebook/pb_listmodel.h"
+
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <numeric>
+
+#include "phonebook/domain/bl_pb.h"
+#include "platform/codepage.h"
+
+namespace {
+constexpr const char* kDragType = "application/x-linkora-contacts";
+
+QString number(const _VELK_CONTACT_RECORD& r, int slot) {
+    return codepage::ToQString(r.numbers[slot].number, sizeof r.numbers[slot].number);
+}
+}  // namespace
+
+TContactListModel::TContactListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TContactListModel::SetHeaders(const QStringList& labels) {
+    headers_ = labels;
+    emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
+}
+
+void TContactListModel::Fill(std::uint8_t storage, const std::vector<const _VELK_CONTACT_RECORD*>& records,
+                             QHash<std::int32_t, QString> groups, int column, bool descending) {
+    beginResetModel();
+    storage_ = storage;
+    groups_ = std::move(groups);
+    indexes_.resize(records.size());
+    for (std::size_t at = 0; at < records.size(); ++at) indexes_[at] = records[at]->index;
+    shown_.resize(indexes_.size());
+    std::iota(shown_.begin(), shown_.end(), 0u);
+    keys_.Reset();
+    // The first order's keys come from the records at hand rather than from
+    // a look-up of each in the store. The records lie kilobytes apart, out
+    // of the processor's cache in a big storage: ask for a few ahead, so
+    // the wait for memory overlaps the work on the ones before.
+    constexpr std::size_t kAhead = 4;
+    keys_.Ensure(column, records.size(), [&](std::size_t at) {
+        if (at + kAhead < records.size()) __builtin_prefetch(records[at + kAhead]->name);
+        return textOf(*records[at], column);
+    });
+    sortedColumn_ = -1;
+    order(column, descending);
+    endResetModel();
+}
+
+void TContactListModel::Sort(int column, bool descending) {
+    beginResetModel();
+    order(column, descending);
+    endResetModel();
+}
+
+void TContactListModel::order(int column, bool descending) {
+    if (column == sortedColumn_ && descending == sortedDescending_) return;
+    // Keys come from the stored records, once per filling and column.
+    keys_.Ensure(column, indexes_.size(), [&](std::size_t at) { return textAt(at, column); });
+    const auto fillPosition = [](std::uint32_t at) { return std::size_t{at}; };
+    // Turning the shown order round needs no comparison sort.
+    if (column == sortedColumn_) keys_.Reverse(shown_, column, fillPosition);
+    else keys_.Sort(shown_, column, descending, fillPosition);
+    sortedColumn_ = column;
+    sortedDescending_ = descending;
+}
+
+void TContactListModel::Keep(const std::function<bool(const _VELK_CONTACT_RECORD&)>& keep) {
+    std::vector<char> kept(indexes_.size(), 0);
+    // The rows were filled in store order: a walk of the store meets them in
+    // filling order and reads the records in the order they lie in memory,
+    // where a look-up per row would jump about them in list order. Records
+    // the filling did not take are passed over.
+    std::size_t at = 0;
+    const _VELK_CONTACT_RECORD* r = nullptr;
+    for (auto code = BL_GetFirstContactRef(&r, storage_); code == 0 && r && at < indexes_.size();
+         code = BL_GetNextContactRef(&r, storage_)) {
+        if (r->index != indexes_[at]) continue;
+        kept[at] = keep(*r);
+        ++at;
+    }
+    // The store changed since the filling (a row's contact is gone or moved):
+    // the rest are looked up one by one.
+    for (; at < indexes_.size(); ++at) {
+        r = BL_GetContactRef(storage_, indexes_[at]);
+        kept[at] = r && keep(*r);
+    }
+    beginResetModel();
+    std::erase_if(shown_, [&](std::uint32_t filled) { return !kept[filled]; });
+    endResetModel();
+}
+
+const _VELK_CONTACT_RECORD* TContactListModel::Record(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size()) return nullptr;
+    return BL_GetContactRef(storage_, indexes_[shown_[static_cast<std::size_t>(row)]]);
+}
+
+QString TContactListModel::Text(int row, int column) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size()) return {};
+    return textAt(shown_[static_cast<std::size_t>(row)], column);
+}
+
+QString TContactListModel::textAt(std::size_t at, int column) const {
+    const _VELK_CONTACT_RECORD* r = BL_GetContactRef(storage_, indexes_[at]);
+    return r ? textOf(*r, column) : QString();
+}
+
+QString TContactListModel::textOf(const _VELK_CONTACT_RECORD& r, int column) const {
+    switch (column) {
+    case 1: return codepage::ToQString(r.name, sizeof r.name);
+    case 2: return number(r, SLOT_MOBILE);
+    case 3: return number(r, SLOT_HOME);
+    case 4: return number(r, SLOT_PHONE1);
+    case 5: return groups_.value(static_cast<std::int32_t>(r.groupId));
+    default: return {};  // the check box column has no text
+    }
+}
+
+int TContactListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int TContactListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+QVariant TContactListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole && index.column() > 0) return Text(index.row(), index.column());
+    if (role == Qt::CheckStateRole && index.column() == 0)
+        return selection_ && selection_->isSelected(index) ? Qt::Checked : Qt::Unchecked;
+    return {};
+}
+
+QVariant TContactListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return headers_.value(section);
+}
+
+Qt::ItemFlags TContactListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (index.column() == 0) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool TContactListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole) return false;
+    emit CheckClicked(index.row(), value.toInt() == Qt::Checked);
+    return true;
+}
+
+QStringList TContactListModel::mimeTypes() const { return {QString::fromLatin1(kDragType)}; }
+
+QMimeData* TContactListModel::mimeData(const QModelIndexList&) const {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kDragType), QByteArray());
+    return data;
+}
