@@ -216,11 +216,13 @@ void TFrmContacts::CheckRows(const std::vector<int>& rows) {
 // The rows of the selection's ranges, read without asking each row whether
 // it is selected (which costs a walk over every range per row).
 std::vector<int> TFrmContacts::CheckedRows() const {
+    QItemSelection ranges = LvContacts->selectionModel()->selection();
+    // The ranges in row order; the rows of one that overlaps an earlier one are taken once.
+    std::sort(ranges.begin(), ranges.end(), [](const QItemSelectionRange& a, const QItemSelectionRange& b) { return a.top() < b.top(); });
     std::vector<int> rows;
-    for (const QItemSelectionRange& range : LvContacts->selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const QItemSelectionRange& range : ranges)
+        for (int row = std::max(range.top(), rows.empty() ? 0 : rows.back() + 1); row <= range.bottom(); ++row)
+            rows.push_back(row);
     return rows;
 }
 
