@@ -111,6 +111,7 @@ void TFrmContacts::buildControls() {
     LvContacts = Make<QTreeView>(this, "LvContacts", QRect(178, 76, kWidth - 186, 196));
     ContactRows = new TContactListModel(this);
     ContactRows->setObjectName(QStringLiteral("ContactRows"));
+    skin::FrameAsList(LvContacts);
     LvContacts->setModel(ContactRows);
     ContactRows->SetSelection(LvContacts->selectionModel());
     LvContacts->setRootIsDecorated(false);

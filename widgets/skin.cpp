@@ -1,5 +1,6 @@
 #include "widgets/skin.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFont>
 #include <QLinearGradient>
@@ -54,7 +55,8 @@ void NavRail::paintEvent(QPaintEvent*) {
 
 const char* StyleSheet() {
     return R"(
-QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QListWidget, QTreeWidget, QTableWidget {
+QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QListWidget, QTreeWidget, QTableWidget,
+QAbstractItemView[skin="list"] {
   background: white; border: 1px solid #b8c6d3; border-radius: 3px; padding: 2px 4px;
   selection-background-color: #1f6fb2; }
 QLineEdit:focus, QTextEdit:focus, QComboBox:focus { border-color: #1f6fb2; }
@@ -82,6 +84,8 @@ QMenu::separator { height: 1px; background: #e3e9ef; margin: 4px 8px; }
 QToolTip { background: #fffbe6; color: #222b33; border: 1px solid #b8c6d3; }
 )";
 }
+
+void FrameAsList(QAbstractItemView* view) { view->setProperty("skin", QStringLiteral("list")); }
 
 void ApplyToApplication() {
     QFont font = QApplication::font();

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QWidget>
 
+class QAbstractItemView;
 class QPainter;
 class QWidget;
 
@@ -29,6 +30,10 @@ void PaintWindowFrame(QPainter& p, const QRect& r, bool withTitle = true);
 void PaintNavRail(QPainter& p, const QRect& page, int columnWidth);
 // The style sheet that gives the common controls the skin.
 const char* StyleSheet();
+// A view over a model of our own takes the frame the style sheet gives the
+// item widgets (list, tree and table widgets); other views, such as those of
+// the file dialogs, keep the style's own.
+void FrameAsList(QAbstractItemView* view);
 // Gives the whole program the skin's base, set once on the application rather
 // than matched by a style-sheet rule in every widget: the text size, one widget
 // style whatever the desktop's theme, and the palette, so that every page,

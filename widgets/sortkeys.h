@@ -47,8 +47,9 @@ public:
         return {c.chars.data() + c.starts[row], c.starts[row + 1] - c.starts[row]};
     }
 
-    // Orders items (list items, or row numbers) by the column's keys;
-    // rowOf(item) names an item's row. Equal keys keep the order the items had.
+    // Orders items (tree items, or a model's row numbers) by the column's
+    // keys; rowOf(item) names an item's row. Equal keys keep the order the
+    // items had.
     template <class Items, class RowOf>
     void Sort(Items& items, int column, bool descending, RowOf rowOf) const {
         using Item = typename Items::value_type;
