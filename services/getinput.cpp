@@ -42,7 +42,6 @@ TgetInput::TgetInput(QWidget* owner, std::uint32_t kind, std::uint32_t minLength
     setObjectName(QStringLiteral("TgetInput"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     TitleStrip = new TTitleStrip(this);
     TitleStrip->setGeometry(0, 0, kWidth, skin::kTitleHeight);
     TitleStrip->SetCaption(QStringLiteral("STK"));
