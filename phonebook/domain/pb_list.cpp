@@ -15,11 +15,9 @@ std::string_view numberOf(const _VELK_CONTACT_RECORD& r, int slot) {
 ContactList::~ContactList() { Clear(); }
 
 void ContactList::Clear() {
-    for (Node* n = head_; n;) {
-        Node* next = n->next;
-        delete n;
-        n = next;
-    }
+    blocks_.clear();
+    free_.clear();
+    usedInLast_ = kBlock;
     head_ = tail_ = cursor_ = nullptr;
     beforeHead_ = false;
     size_ = 0;
@@ -67,8 +65,26 @@ void ContactList::unindexNumbers(Node* n) {
     }
 }
 
+Node* ContactList::newNode() {
+    if (!free_.empty()) {
+        Node* n = free_.back();
+        free_.pop_back();
+        return n;
+    }
+    if (usedInLast_ == kBlock) {
+        blocks_.push_back(std::make_unique<Node[]>(kBlock));
+        usedInLast_ = 0;
+    }
+    return &blocks_.back()[usedInLast_++];
+}
+
+void ContactList::freeNode(Node* n) {
+    *n = Node{};
+    free_.push_back(n);
+}
+
 Node* ContactList::Append(const _VELK_CONTACT_RECORD& r) {
-    auto* n = new Node;
+    Node* n = newNode();
     n->record = std::make_unique<_VELK_CONTACT_RECORD>(r);
     n->order = nextOrder_++;
     if (!head_) {
@@ -117,7 +133,7 @@ void ContactList::Remove(Node* node) {
     if (node->next) node->next->prev = node->prev;
     else tail_ = node->prev;
     --size_;
-    delete node;
+    freeNode(node);
 }
 
 Node* ContactList::FindByIndex(std::uint32_t index) const {

@@ -64,6 +64,8 @@ private:
     static void erase(Bucket& b, Node* n);
     void indexNumbers(Node* n);
     void unindexNumbers(Node* n);
+    Node* newNode();
+    void freeNode(Node* n);
 
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
@@ -71,6 +73,14 @@ private:
     bool beforeHead_ = false;  // the walk's head was removed: Next yields the new head
     std::size_t size_ = 0;
     std::uint64_t nextOrder_ = 1;
+
+    // Nodes live side by side in blocks, in list order as they are appended,
+    // so a walk reads memory in order instead of one small allocation among
+    // the kilobyte records after another. A removed node's place is reused.
+    static constexpr std::size_t kBlock = 128;
+    std::vector<std::unique_ptr<Node[]>> blocks_;
+    std::size_t usedInLast_ = kBlock;
+    std::vector<Node*> free_;
 
     std::unordered_map<std::uint32_t, Bucket> byIndex_;
     std::unordered_map<std::string, Bucket> byNumber_;
