@@ -1,5 +1,6 @@
 // The phonebook window at N and 2N PC contacts: filling the list, sorting it
-// by name, a search, selecting every row and deleting them all through the
+// by name (the filling's order turned round) and by mobile number (a sort of
+// its own), a search, selecting every row and deleting them all through the
 // progress box. Each size runs five times on a fresh store, the sizes taking
 // turns; the best round of each step is shown (other load on the machine only
 // ever adds time). Run by hand (offscreen is fine):
@@ -28,7 +29,7 @@
 namespace {
 
 struct Figures {
-    double fill = 0, sort = 0, search = 0, selectAll = 0, erase = 0;
+    double fill = 0, sort = 0, sortNumber = 0, search = 0, selectAll = 0, erase = 0;
     int found = 0;
 };
 
@@ -57,6 +58,7 @@ bool run(int contacts, Figures* out) {
         book.show();
         out->fill = timed([&] { book.RefreshList(); });
         out->sort = timed([&] { book.ColumnClick(1); });  // the name column, turned round
+        out->sortNumber = timed([&] { book.ColumnClick(2); });
         book.EdSearchText->setText(QStringLiteral("lake"));
         out->search = timed([&] { book.BtSearchClick(); });
         out->found = book.LvContacts->model()->rowCount();
@@ -77,17 +79,18 @@ int main(int argc, char** argv) {
     windowbench::Prepare();
     Figures at[2];
     const int kRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    if (!windowbench::BestOfRounds<Figures>(n, kRounds, {&Figures::fill, &Figures::sort, &Figures::search,
+    if (!windowbench::BestOfRounds<Figures>(n, kRounds, {&Figures::fill, &Figures::sort, &Figures::sortNumber, &Figures::search,
                                                            &Figures::selectAll, &Figures::erase},
                                             run, at))
         return 1;
     for (int scale : {1, 2}) {
         const Figures& f = at[scale - 1];
-        std::printf("N=%-6d fill %7.1f ms   sort %6.1f ms   search %6.1f ms (%d rows)   select all %6.1f ms   delete %8.1f ms\n",
-                    n * scale, f.fill, f.sort, f.search, f.found, f.selectAll, f.erase);
+        std::printf("N=%-6d fill %6.2f ms   sort by name %5.2f ms   by number %5.2f ms   search %5.2f ms (%d rows)   "
+                    "select all %5.2f ms   delete %6.1f ms\n",
+                    n * scale, f.fill, f.sort, f.sortNumber, f.search, f.found, f.selectAll, f.erase);
     }
-    std::printf("growth at 2N: fill %.2fx  sort %.2fx  search %.2fx  select all %.2fx  delete %.2fx\n",
-                at[1].fill / at[0].fill, at[1].sort / at[0].sort, at[1].search / at[0].search,
+    std::printf("growth at 2N: fill %.2fx  sort by name %.2fx  by number %.2fx  search %.2fx  select all %.2fx  delete %.2fx\n",
+                at[1].fill / at[0].fill, at[1].sort / at[0].sort, at[1].sortNumber / at[0].sortNumber, at[1].search / at[0].search,
                 at[1].selectAll / at[0].selectAll, at[1].erase / at[0].erase);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <algorithm>
+#include <cstddef>
 #include <numeric>
 
 #include "phonebook/domain/bl_pb.h"
@@ -12,6 +14,18 @@ constexpr const char* kDragType = "application/x-linkora-contacts";
 
 QString number(const _VELK_CONTACT_RECORD& r, int slot) {
     return codepage::ToQString(r.numbers[slot].number, sizeof r.numbers[slot].number);
+}
+
+// Where in the record a column's text starts.
+std::size_t fieldOffset(int column) {
+    constexpr std::size_t numbers = offsetof(_VELK_CONTACT_RECORD, numbers), slot = sizeof(_VELK_NUMBER_SLOT);
+    switch (column) {
+    case 1: return offsetof(_VELK_CONTACT_RECORD, name);
+    case 2: return numbers + SLOT_MOBILE * slot;
+    case 3: return numbers + SLOT_HOME * slot;
+    case 4: return numbers + SLOT_PHONE1 * slot;
+    default: return offsetof(_VELK_CONTACT_RECORD, groupId);
+    }
 }
 }  // namespace
 
@@ -32,15 +46,8 @@ void TContactListModel::Fill(std::uint8_t storage, const std::vector<const _VELK
     shown_.resize(indexes_.size());
     std::iota(shown_.begin(), shown_.end(), 0u);
     keys_.Reset();
-    // The first order's keys come from the records at hand rather than from
-    // a look-up of each in the store. The records lie kilobytes apart, out
-    // of the processor's cache in a big storage: ask for a few ahead, so
-    // the wait for memory overlaps the work on the ones before.
-    constexpr std::size_t kAhead = 4;
-    keys_.Ensure(column, records.size(), [&](std::size_t at) {
-        if (at + kAhead < records.size()) __builtin_prefetch(records[at + kAhead]->name);
-        return textOf(*records[at], column);
-    });
+    // The first order's keys come from the records at hand.
+    makeKeys(column, records);
     sortedColumn_ = -1;
     order(column, descending);
     endResetModel();
@@ -55,37 +62,62 @@ void TContactListModel::Sort(int column, bool descending) {
 void TContactListModel::order(int column, bool descending) {
     if (column == sortedColumn_ && descending == sortedDescending_) return;
     // Keys come from the stored records, once per filling and column.
-    keys_.Ensure(column, indexes_.size(), [&](std::size_t at) { return textAt(at, column); });
+    if (!keys_.Has(column)) makeKeys(column, storedRecords());
     const auto fillPosition = [](std::uint32_t at) { return std::size_t{at}; };
-    // Turning the shown order round needs no comparison sort.
-    if (column == sortedColumn_) keys_.Reverse(shown_, column, fillPosition);
-    else keys_.Sort(shown_, column, descending, fillPosition);
+    // Turning the shown order round needs no comparison sort, and without
+    // equal texts no look at the keys either.
+    if (column == sortedColumn_ && sortedDistinct_) {
+        std::reverse(shown_.begin(), shown_.end());
+    } else if (column == sortedColumn_) {
+        keys_.Reverse(shown_, column, fillPosition);
+    } else {
+        keys_.Sort(shown_, column, descending, fillPosition);
+        sortedDistinct_ = std::adjacent_find(shown_.begin(), shown_.end(), [&](std::uint32_t a, std::uint32_t b) {
+                              return keys_.Key(column, a) == keys_.Key(column, b);
+                          }) == shown_.end();
+    }
     sortedColumn_ = column;
     sortedDescending_ = descending;
 }
 
-void TContactListModel::Keep(const std::function<bool(const _VELK_CONTACT_RECORD&)>& keep) {
-    std::vector<char> kept(indexes_.size(), 0);
+void TContactListModel::makeKeys(int column, const std::vector<const _VELK_CONTACT_RECORD*>& records) {
+    // The records lie kilobytes apart, out of the processor's cache in a big
+    // storage: ask for a few ahead, so the wait for memory overlaps the work
+    // on the ones before.
+    constexpr std::size_t kAhead = 4;
+    const std::size_t field = fieldOffset(column);
+    keys_.Ensure(column, records.size(), [&](std::size_t at) {
+        if (at + kAhead < records.size() && records[at + kAhead])
+            __builtin_prefetch(reinterpret_cast<const char*>(records[at + kAhead]) + field);
+        return records[at] ? textOf(*records[at], column) : QString();
+    });
+}
+
+std::vector<const _VELK_CONTACT_RECORD*> TContactListModel::storedRecords() const {
+    std::vector<const _VELK_CONTACT_RECORD*> records(indexes_.size(), nullptr);
     // The rows were filled in store order: a walk of the store meets them in
     // filling order and reads the records in the order they lie in memory,
-    // where a look-up per row would jump about them in list order. Records
-    // the filling did not take are passed over.
+    // where a look-up per row would jump about them. Records the filling did
+    // not take are passed over.
     std::size_t at = 0;
     const _VELK_CONTACT_RECORD* r = nullptr;
     for (auto code = BL_GetFirstContactRef(&r, storage_); code == 0 && r && at < indexes_.size();
          code = BL_GetNextContactRef(&r, storage_)) {
-        if (r->index != indexes_[at]) continue;
-        kept[at] = keep(*r);
-        ++at;
+        if (r->index == indexes_[at]) records[at++] = r;
     }
     // The store changed since the filling (a row's contact is gone or moved):
     // the rest are looked up one by one.
-    for (; at < indexes_.size(); ++at) {
-        r = BL_GetContactRef(storage_, indexes_[at]);
-        kept[at] = r && keep(*r);
-    }
+    for (; at < indexes_.size(); ++at) records[at] = BL_GetContactRef(storage_, indexes_[at]);
+    return records;
+}
+
+void TContactListModel::Keep(const std::function<bool(const _VELK_CONTACT_RECORD&)>& keep) {
+    const std::vector<const _VELK_CONTACT_RECORD*> records = storedRecords();
+    // Tried in filling order, which is the order of the records in memory.
+    std::vector<char> kept(records.size(), 0);
+    for (std::size_t at = 0; at < records.size(); ++at) kept[at] = records[at] && keep(*records[at]);
     beginResetModel();
-    std::erase_if(shown_, [&](std::uint32_t filled) { return !kept[filled]; });
+    std::erase_if(shown_, [&](std::uint32_t at) { return !kept[at]; });
     endResetModel();
 }
 

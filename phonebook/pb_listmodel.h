@@ -68,6 +68,10 @@ private:
     QString textAt(std::size_t at, int column) const;
     QString textOf(const _VELK_CONTACT_RECORD& r, int column) const;
     void order(int column, bool descending);
+    void makeKeys(int column, const std::vector<const _VELK_CONTACT_RECORD*>& records);
+    // The rows' stored records by filling position (null for one gone), for
+    // use before anything else can run.
+    std::vector<const _VELK_CONTACT_RECORD*> storedRecords() const;
 
     std::uint8_t storage_ = STORAGE_PC;
     std::vector<std::uint32_t> indexes_;  // by filling order
@@ -77,5 +81,6 @@ private:
     TSortKeys keys_{kColumns};
     int sortedColumn_ = -1;  // the column shown_ is in the order of, -1 none
     bool sortedDescending_ = false;
+    bool sortedDistinct_ = false;  // no two rows' texts in that column are equal
     const QItemSelectionModel* selection_ = nullptr;
 };
