@@ -45,7 +45,6 @@ public:
     // The stored contact of a row, or null once it is gone from its storage.
     const _VELK_CONTACT_RECORD* Record(int row) const;
     QString Text(int row, int column) const;
-    std::uint8_t Storage() const { return storage_; }
     // A row's place in the filling order, which stays the same through
     // sorts and searches.
     std::size_t FillPosition(int row) const { return shown_[static_cast<std::size_t>(row)]; }
