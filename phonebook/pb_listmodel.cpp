@@ -41,13 +41,14 @@ void TContactListModel::Fill(std::uint8_t storage, const std::vector<const _VELK
     beginResetModel();
     storage_ = storage;
     groups_ = std::move(groups);
+    keys_.Reset();
+    // The first order's keys come from the records at hand; their indexes
+    // are read after, while the records are still in the processor's cache.
+    makeKeys(column, records);
     indexes_.resize(records.size());
     for (std::size_t at = 0; at < records.size(); ++at) indexes_[at] = records[at]->index;
     shown_.resize(indexes_.size());
     std::iota(shown_.begin(), shown_.end(), 0u);
-    keys_.Reset();
-    // The first order's keys come from the records at hand.
-    makeKeys(column, records);
     sortedColumn_ = -1;
     order(column, descending);
     endResetModel();
@@ -84,7 +85,7 @@ void TContactListModel::makeKeys(int column, const std::vector<const _VELK_CONTA
     // The records lie kilobytes apart, out of the processor's cache in a big
     // storage: ask for a few ahead, so the wait for memory overlaps the work
     // on the ones before.
-    constexpr std::size_t kAhead = 4;
+    constexpr std::size_t kAhead = 8;
     const std::size_t field = fieldOffset(column);
     keys_.Ensure(column, records.size(), [&](std::size_t at) {
         if (at + kAhead < records.size() && records[at + kAhead])
