@@ -35,19 +35,6 @@ QHash<std::int32_t, QString> groupNames(std::uint8_t storage) {
     return names;
 }
 
-bool contains(const char* field, std::size_t width, const QByteArray& needle) {
-    const std::size_t len = codepage::FieldLength(field, width);
-    return len >= static_cast<std::size_t>(needle.size()) &&
-           std::search(field, field + len, needle.begin(), needle.end()) != field + len;
-}
-
-bool matches(const _VELK_CONTACT_RECORD& r, const QByteArray& needle) {
-    return contains(r.name, sizeof r.name, needle) || contains(r.text2, sizeof r.text2, needle) ||
-           contains(r.email, sizeof r.email, needle) ||
-           contains(r.numbers[SLOT_MOBILE].number, sizeof r.numbers[0].number, needle) ||
-           contains(r.numbers[SLOT_HOME].number, sizeof r.numbers[0].number, needle) ||
-           contains(r.numbers[SLOT_PHONE1].number, sizeof r.numbers[0].number, needle);
-}
 }  // namespace
 
 // --- the tree ---------------------------------------------------------------
@@ -181,7 +168,7 @@ void TFrmContacts::BtSearchClick() {
     const QByteArray needle = codepage::FromQString(EdSearchText->text().left(32));
     if (needle.isEmpty() || ContactRows->rowCount() == 0) return;
     syncing_ = true;
-    ContactRows->Keep([&needle](const _VELK_CONTACT_RECORD& r) { return matches(r, needle); });
+    ContactRows->KeepContaining(needle);
     syncing_ = false;
     updateStatus();
     UpdateCommands();

@@ -16,14 +16,44 @@ QString number(const _VELK_CONTACT_RECORD& r, int slot) {
     return codepage::ToQString(r.numbers[slot].number, sizeof r.numbers[slot].number);
 }
 
+// How many records ahead of the one at work are asked for from memory: they
+// lie kilobytes apart, out of the processor's cache in a big storage, and
+// the wait for them overlaps the work on the ones before.
+constexpr std::size_t kAhead = 8;
+
+struct Field {
+    std::size_t offset, width;
+};
+constexpr std::size_t kNumbers = offsetof(_VELK_CONTACT_RECORD, numbers), kSlot = sizeof(_VELK_NUMBER_SLOT),
+                      kNumber = sizeof(_VELK_NUMBER_SLOT::number);
+// The fields a search looks in.
+constexpr Field kSearched[] = {{offsetof(_VELK_CONTACT_RECORD, name), sizeof(_VELK_CONTACT_RECORD::name)},
+                               {offsetof(_VELK_CONTACT_RECORD, text2), sizeof(_VELK_CONTACT_RECORD::text2)},
+                               {offsetof(_VELK_CONTACT_RECORD, email), sizeof(_VELK_CONTACT_RECORD::email)},
+                               {kNumbers + SLOT_MOBILE * kSlot, kNumber},
+                               {kNumbers + SLOT_HOME * kSlot, kNumber},
+                               {kNumbers + SLOT_PHONE1 * kSlot, kNumber}};
+
+// A case-sensitive byte search in the searched fields.
+bool contains(const _VELK_CONTACT_RECORD& r, const QByteArray& needle) {
+    const char* base = reinterpret_cast<const char*>(&r);
+    for (const Field& f : kSearched) {
+        const char* field = base + f.offset;
+        const std::size_t len = codepage::FieldLength(field, f.width);
+        if (len >= static_cast<std::size_t>(needle.size()) &&
+            std::search(field, field + len, needle.begin(), needle.end()) != field + len)
+            return true;
+    }
+    return false;
+}
+
 // Where in the record a column's text starts.
 std::size_t fieldOffset(int column) {
-    constexpr std::size_t numbers = offsetof(_VELK_CONTACT_RECORD, numbers), slot = sizeof(_VELK_NUMBER_SLOT);
     switch (column) {
     case 1: return offsetof(_VELK_CONTACT_RECORD, name);
-    case 2: return numbers + SLOT_MOBILE * slot;
-    case 3: return numbers + SLOT_HOME * slot;
-    case 4: return numbers + SLOT_PHONE1 * slot;
+    case 2: return kNumbers + SLOT_MOBILE * kSlot;
+    case 3: return kNumbers + SLOT_HOME * kSlot;
+    case 4: return kNumbers + SLOT_PHONE1 * kSlot;
     default: return offsetof(_VELK_CONTACT_RECORD, groupId);
     }
 }
@@ -82,10 +112,6 @@ void TContactListModel::order(int column, bool descending) {
 }
 
 void TContactListModel::makeKeys(int column, const std::vector<const _VELK_CONTACT_RECORD*>& records) {
-    // The records lie kilobytes apart, out of the processor's cache in a big
-    // storage: ask for a few ahead, so the wait for memory overlaps the work
-    // on the ones before.
-    constexpr std::size_t kAhead = 8;
     const std::size_t field = fieldOffset(column);
     keys_.Ensure(column, records.size(), [&](std::size_t at) {
         if (at + kAhead < records.size() && records[at + kAhead])
@@ -112,11 +138,16 @@ std::vector<const _VELK_CONTACT_RECORD*> TContactListModel::storedRecords() cons
     return records;
 }
 
-void TContactListModel::Keep(const std::function<bool(const _VELK_CONTACT_RECORD&)>& keep) {
+void TContactListModel::KeepContaining(const QByteArray& needle) {
     const std::vector<const _VELK_CONTACT_RECORD*> records = storedRecords();
-    // Tried in filling order, which is the order of the records in memory.
+    // Tried in filling order, which is the order of the records in memory,
+    // with the searched fields of records a few ahead asked for.
     std::vector<char> kept(records.size(), 0);
-    for (std::size_t at = 0; at < records.size(); ++at) kept[at] = records[at] && keep(*records[at]);
+    for (std::size_t at = 0; at < records.size(); ++at) {
+        if (at + kAhead < records.size() && records[at + kAhead])
+            for (const Field& f : kSearched) __builtin_prefetch(reinterpret_cast<const char*>(records[at + kAhead]) + f.offset);
+        kept[at] = records[at] && contains(*records[at], needle);
+    }
     beginResetModel();
     std::erase_if(shown_, [&](std::uint32_t at) { return !kept[at]; });
     endResetModel();

@@ -6,11 +6,11 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "core/settings_store.h"
@@ -39,8 +39,9 @@ public:
               QHash<std::int32_t, QString> groups, int column, bool descending);
     // Orders the rows by a column; equal texts keep the order they had.
     void Sort(int column, bool descending);
-    // Keeps the rows whose stored contact passes `keep`, in their order.
-    void Keep(const std::function<bool(const _VELK_CONTACT_RECORD&)>& keep);
+    // Keeps, in their order, the rows whose name, second text, e-mail,
+    // mobile, home number or phone 1 contains the code-page bytes `needle`.
+    void KeepContaining(const QByteArray& needle);
 
     // The stored contact of a row, or null once it is gone from its storage.
     const _VELK_CONTACT_RECORD* Record(int row) const;
