@@ -126,11 +126,15 @@ std::vector<const _VELK_CONTACT_RECORD*> TContactListModel::storedRecords() cons
     // filling order and reads the records in the order they lie in memory,
     // where a look-up per row would jump about them. Records the filling did
     // not take are passed over.
-    std::size_t at = 0;
+    std::vector<const _VELK_CONTACT_RECORD*> walked;
+    walked.reserve(indexes_.size());
     const _VELK_CONTACT_RECORD* r = nullptr;
-    for (auto code = BL_GetFirstContactRef(&r, storage_); code == 0 && r && at < indexes_.size();
-         code = BL_GetNextContactRef(&r, storage_)) {
-        if (r->index == indexes_[at]) records[at++] = r;
+    for (auto code = BL_GetFirstContactRef(&r, storage_); code == 0 && r; code = BL_GetNextContactRef(&r, storage_))
+        walked.push_back(r);
+    std::size_t at = 0;
+    for (std::size_t w = 0; w < walked.size() && at < indexes_.size(); ++w) {
+        if (w + kAhead < walked.size()) __builtin_prefetch(walked[w + kAhead]);
+        if (walked[w]->index == indexes_[at]) records[at++] = walked[w];
     }
     // The store changed since the filling (a row's contact is gone or moved):
     // the rest are looked up one by one.
