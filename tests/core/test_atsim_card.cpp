@@ -186,16 +186,48 @@ TEST_F(AtCardTest, ArrivalsAndReportsAreIndicated) {
     ASSERT_GT(index, 0);
     EXPECT_TRUE(expectOutput("+CMTI: \"SM\"," + std::to_string(index)));
 
+    // The receive store +CPMS names takes the next ones, class 0 too: stored
+    // and indicated, and read back with its class.
+    ASSERT_NE(run("AT+CPMS=\"SM\",\"SM\",\"ME\"").find("OK"), std::string::npos);
     out.clear();
     velk_sim::DeliverClass0("+8613900000007", "Flash");
-    ASSERT_TRUE(expectOutput("+CMT: ,"));
-    const auto pduStart = out.find("\r\n", out.find("+CMT: ,")) + 2;
-    ASSERT_TRUE(MmSession::WaitFor([&] { settle(); return out.find("\r\n", pduStart) != std::string::npos; }, 5000));
-    const std::string hex = out.substr(pduStart, out.find("\r\n", pduStart) - pduStart);
-    const pdu::Decoded d = pdu::Decode(*pdu::FromHex(hex), pdu::Direction::FromNetwork);
+    ASSERT_TRUE(expectOutput("+CMTI: \"ME\","));
+    const int flash = std::stoi(out.substr(out.find("+CMTI: \"ME\",") + 12));
+    EXPECT_EQ(out.find("+CMT: "), std::string::npos);
+    run("AT+CPMS=\"ME\"");
+    const std::string read = run("AT+CMGR=" + std::to_string(flash));
+    const auto pduStart = read.find("\r\n", read.find("+CMGR: 0,,")) + 2;
+    ASSERT_GT(pduStart, 1u) << read;
+    const pdu::Decoded d = pdu::Decode(*pdu::FromHex(read.substr(pduStart, read.find("\r\n", pduStart) - pduStart)),
+                                       pdu::Direction::FromNetwork);
     ASSERT_TRUE(d.message) << d.error;
     EXPECT_EQ(std::get<pdu::Deliver>(*d.message).userData.messageClass, 0);
     EXPECT_EQ(std::get<pdu::Deliver>(*d.message).userData.text, u"Flash");
+    EXPECT_NE(run("AT+CMGD=" + std::to_string(flash)).find("OK"), std::string::npos);
+    EXPECT_TRUE(velk_sim::StoredMessages(1).empty());
+
+    // A plain message stored later at the same place is no flash message.
+    out.clear();
+    pdu::Deliver plainOne;
+    plainOne.originator = pdu::Address{"10086"};
+    plainOne.userData.text = u"plain";
+    const auto reply = atsim::RunControl(*card, {"deliver-pdu", pdu::ToHex(pdu::Encode(plainOne))});
+    ASSERT_TRUE(reply.ok) << reply.text;
+    EXPECT_EQ(reply.text, "stored in ME at " + std::to_string(flash));
+    ASSERT_TRUE(expectOutput("+CMTI: \"ME\"," + std::to_string(flash)));
+    const std::string again = run("AT+CMGR=" + std::to_string(flash));
+    const auto againStart = again.find("\r\n", again.find("+CMGR: ")) + 2;
+    const pdu::Decoded p = pdu::Decode(*pdu::FromHex(again.substr(againStart, again.find("\r\n", againStart) - againStart)),
+                                       pdu::Direction::FromNetwork);
+    ASSERT_TRUE(p.message) << p.error;
+    EXPECT_EQ(std::get<pdu::Deliver>(*p.message).userData.messageClass, -1);
+
+    // With no room left, a class-0 message still reaches the TE, directly.
+    ASSERT_TRUE(atsim::RunControl(*card, {"capacity", "card", "1"}).ok);
+    out.clear();
+    velk_sim::DeliverClass0("+8613900000007", "No room");
+    ASSERT_TRUE(expectOutput("+CMT: ,"));
+    EXPECT_EQ(out.find("+CMTI: "), std::string::npos);
 
     // A message sent with a report request: the report names its reference.
     pdu::Submit m;

@@ -444,11 +444,12 @@ TEST_F(MmModem, ConcatenatedMessageArrivesJoinedInAnyOrder) {
     Ready();
     const std::u16string a = u"The first half of a long message, ", b = u"and here is its second half.";
     pdu::UserData one{pdu::Coding::Gsm7, a, {}, pdu::Concat{42, 2, 1}}, two{pdu::Coding::Gsm7, b, {}, pdu::Concat{42, 2, 2}};
-    // Into the card memory, where ModemManager has the card store arriving messages.
-    ASSERT_EQ(control("deliver-pdu " + deliverHex("10086", two) + " card").substr(0, 2), "OK");
+    // ModemManager has the card store arriving messages in its own memory (+CPMS).
+    const std::string stored = control("deliver-pdu " + deliverHex("10086", two));
+    ASSERT_EQ(stored.rfind("OK stored in ME", 0), 0u) << stored;
     // ModemManager reads one indication at a time, as parts come from a network.
     ASSERT_TRUE(WaitFor([&] { return d_->LogContains("need to receive 2 parts with reference '42'"); }));
-    ASSERT_EQ(control("deliver-pdu " + deliverHex("10086", one) + " card").substr(0, 2), "OK");
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10086", one)).substr(0, 2), "OK");
     ASSERT_TRUE(WaitFor([] { return heard().count(heard().arrivals) > 0; })) << "no arrival";
     std::pair<int, std::uint32_t> at;
     {
@@ -481,20 +482,24 @@ TEST_F(MmModem, ConcatenatedMessageArrivesJoinedInAnyOrder) {
     EXPECT_EQ(Velk_GetMessage(at.second, &r), VELK_E_NO_ENTRY);
 }
 
-// ModemManager takes arriving messages only through +CMTI (and reports
-// through +CDS); linkora-atsim hands class 0 to the TE as +CMT for now,
-// which ModemManager does not read. Enabled once the card stores class 0
-// under <mt> 1 and indicates it with +CMTI, as TS 27.005 has it.
-TEST_F(MmModem, DISABLED_ClassZeroMessageIsShownAndNotKept) {
+// The card stores a class-0 message and indicates it as any other (TS 27.005
+// <mt> 1); ModemManager reads it with its class, the program shows it and
+// deletes it from the card.
+TEST_F(MmModem, ClassZeroMessageIsShownAndNotKept) {
     Ready();
     ASSERT_EQ(Velk_LoadMessages(0), 0);
     pdu::UserData flash{pdu::Coding::Gsm7, u"Flash!", {}, std::nullopt, 0};
-    ASSERT_EQ(control("deliver-pdu " + deliverHex("10010", flash)).substr(0, 2), "OK");
+    const std::string stored = control("deliver-pdu " + deliverHex("10010", flash));
+    ASSERT_EQ(stored.substr(0, 2), "OK") << stored;
     ASSERT_TRUE(WaitFor([] { return heard().count(heard().class0) > 0; })) << "no class-0 callback";
     {
         std::lock_guard<std::mutex> g(heard().m);
         EXPECT_EQ(heard().class0.front(), std::make_pair(std::string("10010"), std::string("Flash!")));
     }
+    // Gone from the card's memory, where ModemManager has the card store arrivals.
+    EXPECT_NE(stored.find("stored in ME"), std::string::npos) << stored;
+    EXPECT_TRUE(WaitFor([&] { return control("stored card").find(":10010:") == std::string::npos; }))
+        << control("stored card");
     EXPECT_EQ(heard().count(heard().arrivals), 0u);
 }
 
@@ -600,7 +605,7 @@ namespace {
 TEST_F(MmModem, StartedOnAModemAlreadyUpReadsItsStateAndStore) {
     Ready();
     pdu::UserData ud{pdu::Coding::Gsm7, u"Kept on the card", {}, std::nullopt};
-    ASSERT_EQ(control("deliver-pdu " + deliverHex("10010", ud) + " card").substr(0, 2), "OK");
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10010", ud)).substr(0, 2), "OK");
     ASSERT_TRUE(WaitFor([] { return heard().count(heard().arrivals) > 0; }));
     ASSERT_EQ(Velk_Shutdown(), 0);
     ASSERT_EQ(Velk_Startup(0, 400, 0), 0);

@@ -53,7 +53,9 @@ struct Settings {
     bool cusd = false;
     std::string charset = "GSM";  // "GSM", "IRA", "UCS2"
     int copsFormat = 0;           // 0 long, 1 short, 2 numeric
-    std::uint8_t mem[3] = {0, 0, 0};  // +CPMS read/delete, write/send, receive (0 SIM, 1 card)
+    // +CPMS read/delete and write/send stores (0 SIM, 1 card); the receive
+    // store is the card's own (AtCard::receiveStore), one for all its ports.
+    std::uint8_t mem[2] = {0, 0};
 };
 
 class AtSession {

@@ -64,20 +64,22 @@ void csms(AtSession& s, const AtCommand& c, Answer& a) {
     a.line("+CSMS: 1,1,1");
 }
 
+// The store +CPMS names in place i: read/delete, write/send, receive.
+std::uint8_t& memOf(AtSession& s, std::size_t i) { return i < 2 ? s.settings().mem[i] : s.card().receiveStore; }
+
 void cpms(AtSession& s, const AtCommand& c, Answer& a) {
     if (c.kind == Kind::Test) return a.line("+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")");
-    Settings& st = s.settings();
-    for (std::uint8_t m : st.mem)
-        if (!storeReady(m, a)) return;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!storeReady(memOf(s, i), a)) return;
     if (c.kind == Kind::Read) {
         std::string line = "+CPMS: ";
-        for (int i = 0; i < 3; ++i) line += (i ? "," : "") + memUsage(st.mem[i]);
+        for (std::size_t i = 0; i < 3; ++i) line += (i ? "," : "") + memUsage(memOf(s, i));
         return a.line(line);
     }
     if (c.kind != Kind::Set) return a.fail();
     const auto args = SplitArgs(c.args);
     if (!args || args->empty() || args->size() > 3) return a.cms(kCmsNotSupported);
-    std::uint8_t chosen[3] = {st.mem[0], st.mem[1], st.mem[2]};
+    std::uint8_t chosen[3] = {memOf(s, 0), memOf(s, 1), memOf(s, 2)};
     for (std::size_t i = 0; i < args->size(); ++i) {
         if (!(*args)[i].present) continue;
         const auto code = memCode((*args)[i].text);
@@ -86,8 +88,8 @@ void cpms(AtSession& s, const AtCommand& c, Answer& a) {
         chosen[i] = *code;
     }
     std::string line = "+CPMS: ";
-    for (int i = 0; i < 3; ++i) {
-        st.mem[i] = chosen[i];
+    for (std::size_t i = 0; i < 3; ++i) {
+        memOf(s, i) = chosen[i];
         const std::string u = memUsage(chosen[i]);
         line += (i ? "," : "") + u.substr(u.find(',') + 1);
     }
@@ -197,8 +199,8 @@ pdu::UserData userDataOf(const Record& r) {
 }
 
 // A stored record as the PDU a card lists: a DELIVER for a received
-// message, a SUBMIT for one stored to be sent.
-pdu::Bytes pduOf(const Record& r) {
+// message (class 0 when it came so), a SUBMIT for one stored to be sent.
+pdu::Bytes pduOf(const Record& r, bool class0 = false) {
     const pdu::Address smsc = addressOf(r.serviceCentre, sizeof r.serviceCentre);
     if (r.status == 1 || r.status == 2) {
         pdu::Deliver d;
@@ -207,6 +209,7 @@ pdu::Bytes pduOf(const Record& r) {
         d.protocolId = static_cast<std::uint8_t>(r.replaceType);
         d.serviceCentreTime = timestampOf(r.receivedTime);
         d.userData = userDataOf(r);
+        if (class0) d.userData.messageClass = 0;
         return pdu::Encode(d);
     }
     pdu::Submit m;
@@ -286,8 +289,8 @@ std::optional<std::vector<AtArg>> numbers(const AtCommand& c, std::size_t min, s
     return args;
 }
 
-void listOne(Answer& a, const char* prefix, const std::string& head, const Record& r) {
-    const pdu::Bytes b = pduOf(r);
+void listOne(AtSession& s, Answer& a, const char* prefix, const std::string& head, const Record& r) {
+    const pdu::Bytes b = pduOf(r, s.card().isClass0(r));
     a.line(std::string(prefix) + head + std::to_string(pdu::TpduLength(b)));
     a.lines.back() += "\r\n" + pdu::ToHex(b);
 }
@@ -314,7 +317,7 @@ void cmgl(AtSession& s, const AtCommand& c, Answer& a) {
         rec.storage = storage;
     }
     for (const Record& r : found) {
-        listOne(a, "+CMGL: ", std::to_string(r.index) + "," + std::to_string(atStat(r.status)) + ",,", r);
+        listOne(s, a, "+CMGL: ", std::to_string(r.index) + "," + std::to_string(atStat(r.status)) + ",,", r);
         // Listing a received message reads it.
         if (r.status == 2) Velk_SetMessageStatus(r.index, 1, storage);
     }
@@ -344,7 +347,7 @@ void cmgr(AtSession& s, const AtCommand& c, Answer& a) {
     const std::uint8_t storage = s.settings().mem[0];
     Record r;
     if (!readStored(storage, c.args, r, a)) return;
-    listOne(a, "+CMGR: ", std::to_string(atStat(r.status)) + ",,", r);
+    listOne(s, a, "+CMGR: ", std::to_string(atStat(r.status)) + ",,", r);
     if (r.status == 2) Velk_SetMessageStatus(r.index, 1, storage);
 }
 
@@ -514,7 +517,72 @@ void AtCard::smsReport(std::uint8_t status, const std::string& number, const std
     (void)time;
 }
 
-// A class-0 message is not stored: it goes to the TE as +CMT.
+namespace {
+
+// The message as the simulated card takes it from its network.
+velk_sim::IncomingSms incomingOf(const pdu::Deliver& m) {
+    const auto toText = [](const std::u16string& t) { return codepage::FromQString(QString::fromStdU16String(t)).toStdString(); };
+    velk_sim::IncomingSms sms;
+    sms.sender = m.originator.number;
+    sms.text = toText(m.userData.coding == pdu::Coding::Data8
+                          ? std::u16string(m.userData.data.begin(), m.userData.data.end())
+                          : m.userData.text);
+    sms.serviceCentre = m.smsc ? m.smsc->number : std::string();
+    sms.replaceType = m.protocolId >= 0x41 && m.protocolId <= 0x47 ? m.protocolId : 0;
+    if (m.userData.concat) {
+        sms.reference = m.userData.concat->reference;
+        sms.total = m.userData.concat->total;
+        sms.part = m.userData.concat->part;
+    }
+    const pdu::Timestamp& t = m.serviceCentreTime;
+    sms.time = {static_cast<std::uint16_t>(t.year), static_cast<std::uint16_t>(t.month), static_cast<std::uint16_t>(t.day),
+                static_cast<std::uint16_t>(t.hour), static_cast<std::uint16_t>(t.minute), static_cast<std::uint16_t>(t.second)};
+    return sms;
+}
+
+// A DELIVER from the network: stored in storage and indicated by +CMTI
+// (the simulated card's new-message callback); its index, or -1. A class-0
+// message the card has no room for still reaches the TE, directly as +CMT.
+int arrive(AtCard& card, std::uint8_t storage, const pdu::Deliver& m) {
+    const int index = velk_sim::DeliverSms(storage, incomingOf(m));
+    if (m.userData.messageClass != 0) return index;
+    if (index >= 0) {
+        card.rememberClass0(storage, index);
+        return index;
+    }
+    const pdu::Bytes b = pdu::Encode(m);
+    card.broadcast([&](AtSession& s) {
+        const bool route = s.settings().cnmi[1] >= 1;
+        return std::pair<std::string, std::string>(
+            route ? "+CMT: ," + std::to_string(pdu::TpduLength(b)) : std::string(), pdu::ToHex(b));
+    });
+    return -1;
+}
+
+// What makes a stored message the one remembered: a later message at the
+// same index is another one.
+std::string fingerprint(const Record& r) {
+    return std::string(r.sender, codepage::FieldLength(r.sender, sizeof r.sender)) + '\0' +
+           std::string(reinterpret_cast<const char*>(r.receivedTime), sizeof r.receivedTime) +
+           std::string(reinterpret_cast<const char*>(r.body), std::min<std::size_t>(r.bodyLength, sizeof r.body));
+}
+
+}  // namespace
+
+void AtCard::rememberClass0(std::uint8_t storage, int index) {
+    Record r{};
+    r.storage = storage;
+    r.index = static_cast<std::uint16_t>(index);
+    if (Velk_GetMessage(static_cast<std::uint32_t>(index), &r) == VELK_OK) class0_[{storage, index}] = fingerprint(r);
+}
+
+bool AtCard::isClass0(const Record& r) const {
+    auto it = class0_.find({r.storage, r.index});
+    return it != class0_.end() && it->second == fingerprint(r);
+}
+
+// A class-0 message of the simulated card's own network (its control's
+// "deliver --class0"): into the receive store like any other.
 void AtCard::smsClass0(const std::string& sender, const std::string& text) {
     pdu::Deliver d;
     char centre[34] = {};
@@ -526,16 +594,11 @@ void AtCard::smsClass0(const std::string& sender, const std::string& text) {
     d.userData.text = codepage::ToQString(text.c_str()).toStdU16String();
     d.userData.coding = pdu::ToSeptets(d.userData.text) ? pdu::Coding::Gsm7 : pdu::Coding::Ucs2;
     d.userData.messageClass = 0;
-    const pdu::Bytes b = pdu::Encode(d);
-    broadcast([&](AtSession& s) {
-        const bool route = s.settings().cnmi[1] >= 1;
-        return std::pair<std::string, std::string>(
-            route ? "+CMT: ," + std::to_string(pdu::TpduLength(b)) : std::string(), pdu::ToHex(b));
-    });
+    arrive(*this, receiveStore, d);
 }
 
-// deliver-pdu HEX [sim|card]: a DELIVER from the network, stored and
-// indicated (class 0: handed to the TE only).
+// deliver-pdu HEX [sim|card]: a DELIVER from the network, stored in the
+// named store (else the receive store +CPMS chose) and indicated.
 ControlReply DeliverPdu(AtCard& card, const std::vector<std::string>& w) {
     if (w.size() < 2 || w.size() > 3) return {false, "deliver-pdu takes HEX [sim|card]"};
     const auto bytes = pdu::FromHex(w[1]);
@@ -543,32 +606,12 @@ ControlReply DeliverPdu(AtCard& card, const std::vector<std::string>& w) {
     const pdu::Decoded d = pdu::Decode(*bytes, pdu::Direction::FromNetwork);
     const auto* m = d.message ? std::get_if<pdu::Deliver>(&*d.message) : nullptr;
     if (!m) return {false, d.error.empty() ? "not a DELIVER" : d.error};
-    const std::uint8_t storage = w.size() == 3 && w[2] == "card" ? 1 : 0;
     if (w.size() == 3 && w[2] != "card" && w[2] != "sim") return {false, "store sim or card"};
-    const auto toText = [](const std::u16string& t) { return codepage::FromQString(QString::fromStdU16String(t)).toStdString(); };
-    const std::u16string body = m->userData.coding == pdu::Coding::Data8
-                                    ? std::u16string(m->userData.data.begin(), m->userData.data.end())
-                                    : m->userData.text;
-    if (m->userData.messageClass == 0) {
-        card.smsClass0(toText(std::u16string(m->originator.number.begin(), m->originator.number.end())), toText(body));
-        return {true, "class 0 message handed to the TE"};
-    }
-    velk_sim::IncomingSms sms;
-    sms.sender = m->originator.number;
-    sms.text = toText(body);
-    sms.serviceCentre = m->smsc ? m->smsc->number : std::string();
-    sms.replaceType = m->protocolId >= 0x41 && m->protocolId <= 0x47 ? m->protocolId : 0;
-    if (m->userData.concat) {
-        sms.reference = m->userData.concat->reference;
-        sms.total = m->userData.concat->total;
-        sms.part = m->userData.concat->part;
-    }
-    const pdu::Timestamp& t = m->serviceCentreTime;
-    sms.time = {static_cast<std::uint16_t>(t.year), static_cast<std::uint16_t>(t.month), static_cast<std::uint16_t>(t.day),
-                static_cast<std::uint16_t>(t.hour), static_cast<std::uint16_t>(t.minute), static_cast<std::uint16_t>(t.second)};
-    const int index = velk_sim::DeliverSms(storage, sms);
-    if (index < 0) return {false, "the store is full or not ready"};
-    return {true, "stored at " + std::to_string(index)};
+    const std::uint8_t storage = w.size() == 3 ? (w[2] == "card" ? 1 : 0) : card.receiveStore;
+    const int index = arrive(card, storage, *m);
+    if (index >= 0) return {true, "stored in " + std::string(kMemNames[storage]) + " at " + std::to_string(index)};
+    if (m->userData.messageClass == 0) return {true, "class 0 message handed to the TE directly (no room to store it)"};
+    return {false, "the store is full or not ready"};
 }
 
 void AddSmsCommands(CommandTable& t) {
