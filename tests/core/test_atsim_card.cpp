@@ -14,6 +14,7 @@
 #include "velkdev/sim/control.h"
 #include "velkdev/sim/control_network.h"
 #include "velkdev/sim/control_sms.h"
+#include "velkdev/sim/control_ussd.h"
 #include "velkdev/sim/control_voice.h"
 
 namespace {
@@ -271,6 +272,43 @@ TEST_F(AtCardTest, QuirksOnDemand) {
     EXPECT_LT(answer.find("+CSQ: "), urc);
     EXPECT_LT(urc, answer.find("OK"));
     EXPECT_FALSE(atsim::RunControl(*card, {"quirk", "sideways", "on"}).ok);
+}
+
+// +CUSD strings are read, and answers written, in the character set +CSCS
+// chose; a string that is not in it never reaches the network.
+TEST_F(AtCardTest, UssdInTheTesCharacterSet) {
+    run("AT+CMEE=1;+CUSD=1");
+    struct Case {
+        const char* charset;
+        const char* command;
+        const char* answer;  // a piece of what follows, empty for a refusal
+    } cases[] = {
+        {"GSM", "AT+CUSD=1,\"*100#\",15", "+CUSD: 0,\"Your balance is 12.50 EUR"},
+        {"IRA", "AT+CUSD=1,\"*100#\"", "+CUSD: 0,\"Your balance is 12.50 EUR"},
+        {"UCS2", "AT+CUSD=1,\"002A0031003000300023\",15", "+CUSD: 0,\"0059006F00750072"},
+        {"UCS2", "AT+CUSD=1,\"002a0031003000300023\",15", "+CUSD: 0,\"0059006F00750072"},
+        {"UCS2", "AT+CUSD=1,\"*100#\",15", ""},
+        {"UCS2", "AT+CUSD=1,\"002A00310030003\",15", ""},
+        {"UCS2", "AT+CUSD=1,\"002A0031003000ZZ\",15", ""},
+        {"UCS2", "AT+CUSD=1,\"002A0031003000300023\",x", ""},
+        {"UCS2", "AT+CUSD=1,\"002A000D0030\",15", ""},  // a control character
+    };
+    std::size_t taken = 0;
+    for (const Case& c : cases) {
+        run("AT+CSCS=\"" + std::string(c.charset) + "\"");
+        const std::string answer = run(c.command);
+        if (!*c.answer) {
+            EXPECT_NE(answer.find("+CME ERROR: 50"), std::string::npos) << c.command << answer;
+        } else {
+            ++taken;
+            EXPECT_NE(answer.find("OK"), std::string::npos) << c.command << answer;
+            // The answer may follow the OK at once, or a moment later.
+            EXPECT_TRUE(answer.find(c.answer) != std::string::npos || expectOutput(c.answer)) << c.command;
+        }
+        out.clear();
+        EXPECT_EQ(velk_sim::UssdSent().size(), taken) << c.command;
+    }
+    EXPECT_EQ(velk_sim::UssdSent().back(), "*100#");
 }
 
 TEST_F(AtCardTest, RegistrationIsReported) {

@@ -529,11 +529,9 @@ TEST_F(MmModem, MessageStoredOnTheSimIsReadBackAndDeleted) {
 
 namespace {
 
-// ModemManager talks to the card in the UCS2 character set and sends the
-// service string as UCS-2 hex digits (AT+CUSD=1,"002A...",15); linkora-atsim
-// reads it as plain text for now and answers "Unknown service code".
-// Enabled once the card reads +CUSD strings in the chosen character set.
-TEST_F(MmModem, DISABLED_UssdDialogueThroughTheMenuAndBack) {
+// ModemManager talks to the card in the UCS2 character set: the service
+// string and the reply go as UCS-2 hex digits, the menu comes back so.
+TEST_F(MmModem, UssdDialogueThroughTheMenuAndBack) {
     Ready();
     EXPECT_EQ(Velk_SendUssdRequest("*123#;ATH", 9), VELK_E_BAD_ARGUMENT);  // not a service code
     ASSERT_EQ(Velk_SendUssdRequest("*123#", 5), 0);
@@ -547,6 +545,11 @@ TEST_F(MmModem, DISABLED_UssdDialogueThroughTheMenuAndBack) {
     EXPECT_EQ(r.status, 0u);
     EXPECT_NE(std::string(r.data).find("12.50"), std::string::npos) << r.data;
     EXPECT_EQ(Velk_SendUssdCancel(), VELK_E_NOT_ALLOWED);  // the dialogue is over
+    // The network got the service code and then the choice, as plain text.
+    const std::string sent = control("ussd sent");
+    const std::string last = " *123# 1";
+    ASSERT_GE(sent.size(), last.size()) << sent;
+    EXPECT_EQ(sent.substr(sent.size() - last.size()), last) << sent;
 }
 
 TEST_F(MmModem, NetworkNoticeReachesTheWindowAsAUssdAnswer) {
