@@ -2,6 +2,7 @@
 // syntax and what a card refuses, PIN handling, messages in PDU mode,
 // unsolicited results, quirks, calls and the data call. Each test runs a
 // fresh card in its own folder, in instant timing.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -324,8 +325,17 @@ TEST_F(AtCardTest, RegistrationIsReported) {
     const std::string found = run("AT+COPS=?");
     EXPECT_NE(found.find("(2,\"Linkora Mobile\",\"Linkora\",\"00101\",2)"), std::string::npos) << found;
     EXPECT_NE(found.find("(3,\"Redline Networks\""), std::string::npos) << found;
-    EXPECT_NE(run("AT+COPS=1,2,\"00102\";+COPS=3,2;+COPS?").find("+COPS: 1,2,\"00102\""), std::string::npos);
+    const std::string chose = run("AT+COPS=1,2,\"00102\";+COPS=3,2;+COPS?");
+    EXPECT_NE(chose.find("+COPS: 1,2,\"00102\""), std::string::npos);
     EXPECT_EQ(velk_sim::GetNetwork().current, "00102");
+    // On the other network (a partner's: roaming) the card registers anew,
+    // searching first, even when both reports waited behind the command.
+    out = chose + out;
+    EXPECT_TRUE(MmSession::WaitFor([&] {
+        settle();
+        const auto searching = out.find("+CREG: 2\r\n");
+        return searching != std::string::npos && out.find("+CREG: 5,\"", searching) != std::string::npos;
+    }, 5000)) << QByteArray::fromStdString(out).toPercentEncoding().toStdString();
     EXPECT_NE(run("AT+COPS=0").find("OK"), std::string::npos);
     EXPECT_TRUE(MmSession::WaitFor([&] { settle(); return velk_sim::GetNetwork().current == "00101"; }, 5000));
     EXPECT_NE(run("AT+COPS?").find("+COPS: 0,2,\"00101\""), std::string::npos);

@@ -587,14 +587,32 @@ TEST_F(MmModem, OperatorSearchListsTheNetworksAndAManualChoiceRegisters) {
     std::strcpy(choice.numeric, other.c_str());
     ASSERT_EQ(Velk_SetOperator(&choice), 0);
     EXPECT_TRUE(d_->LogContains("AT+COPS=1,2,\"" + other + "\""));  // what the card was told
+    // The card registers anew on that network; ModemManager reads its operator.
+    const auto operatorIs = [](const std::string& plmn) {
+        return WaitFor([&] {
+            _VELK_ZDON_PARA op{};
+            return Velk_GetZdonPara(&op) == 0 && op.plmn == plmn && op.operatorName[0] != 0;
+        });
+    };
+    EXPECT_TRUE(operatorIs(other)) << "ModemManager still reports " << now.plmn;
     std::uint8_t mode = 9;
     ASSERT_EQ(Velk_GetNetworkSelectMode(&mode), 0);
     EXPECT_EQ(mode, VELK_SELECT_MANUAL);
-    // Back to automatic.
+    // Back to automatic, and home.
     ASSERT_EQ(Velk_SetNetworkSelectMode(VELK_SELECT_AUTO), 0);
     EXPECT_TRUE(d_->LogContains("AT+COPS=0"));
+    EXPECT_TRUE(operatorIs(now.plmn));
     ASSERT_EQ(Velk_GetNetworkSelectMode(&mode), 0);
     EXPECT_NE(mode, VELK_SELECT_MANUAL);
+    // Another network of the home operator: the registration stays "home"
+    // throughout, and only the card's re-registration tells of the change.
+    ASSERT_EQ(control("network-add 00105 \"Linkora East\" home 3G").substr(0, 2), "OK");
+    std::strcpy(choice.numeric, "00105");
+    ASSERT_EQ(Velk_SetOperator(&choice), 0);
+    EXPECT_TRUE(operatorIs("00105"));
+    ASSERT_EQ(Velk_SetNetworkSelectMode(VELK_SELECT_AUTO), 0);
+    EXPECT_TRUE(operatorIs(now.plmn));
+    EXPECT_EQ(control("network-remove 00105").substr(0, 2), "OK");
     // A network code that is no code is refused before the card hears of it.
     std::strcpy(choice.numeric, "001;0");
     EXPECT_EQ(Velk_SetOperator(&choice), VELK_E_BAD_ARGUMENT);

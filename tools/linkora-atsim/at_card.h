@@ -122,8 +122,10 @@ public:
     AtSession* dialler = nullptr;
     // The TE wants the card registered (+COPS=0 or a chosen operator).
     bool wantRegistered = true;
-    // Registration status last reported (+CREG stat), to report changes only.
+    // Registration status and network last reported (+CREG stat), to report
+    // changes only.
     int lastRegistration = -1;
+    std::string lastNetwork;
 
     // Events, on this object's thread. Defined in the topic files.
     void cardEvent(std::uint8_t event);                                           // at_card.cpp
@@ -143,7 +145,7 @@ protected:
 
 private:
     void keepRegistered();
-    void report(const Reading& r);
+    void report(const Reading& r, bool lasting = false);
 
     std::set<AtSession*> sessions_;
     bool present_ = false;
