@@ -165,7 +165,8 @@ protected:
         codepage::SetName("CP936");
         qputenv("LINKORA_DEVICE", "mm");
         qputenv("LINKORA_MM_BUS", card().session->address().toLocal8Bit());
-        qputenv("LINKORA_MM_MODEM", card().modem->path.toLocal8Bit());
+        // By its device: the modem keeps it when the card is pulled out and put back.
+        qputenv("LINKORA_MM_MODEM", ("/virtual/" + card().modem->socket).toLocal8Bit());
         heard().clear();
         Velk_SetCallBackZdonNotify(onOperator, 0);
         Velk_SetCallBackSmsArriveNew(onArrival, 0);
@@ -662,6 +663,46 @@ TEST_F(MmModem, StartedOnAModemAlreadyUpReadsItsStateAndStore) {
     }
     EXPECT_EQ(kept, 1);
     EXPECT_EQ(heard().count(heard().arrivals), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint8_t>& cardEvents() {
+    static std::vector<std::uint8_t> events;
+    return events;
+}
+void onCardEvent(std::uint8_t event) {
+    std::lock_guard<std::mutex> g(heard().m);
+    cardEvents().push_back(event);
+}
+std::vector<std::uint8_t> cardEventsHeard() {
+    std::lock_guard<std::mutex> g(heard().m);
+    return cardEvents();
+}
+
+// A card pulled out: its modem vanishes from ModemManager and the program
+// has no card; put back, it comes to ready again.
+TEST_F(MmModem, CardPulledOutIsNoCardAndPutBackIsReadyAgain) {
+    Ready();
+    cardEvents().clear();
+    Velk_SetCallBackMeStateChanged(onCardEvent, 0);
+    Velk_enableCheckCard();
+    QString why;
+    ASSERT_TRUE(card().session->RemoveCard(*card().modem, &why)) << why.toStdString();
+    EXPECT_TRUE(WaitFor([] { return cardEventsHeard() == std::vector<std::uint8_t>{2}; })) << "no card-removed event";
+    EXPECT_EQ(Velk_Echo(), VELK_E_NO_CARD);
+    std::uint8_t pin = 0;
+    EXPECT_EQ(Velk_GetPinState(&pin), VELK_E_NO_CARD);
+    _VELK_MESSAGE_RECORD r{};
+    r.cbSize = sizeof r;
+    std::strcpy(r.recipient, "10086");
+    EXPECT_EQ(Velk_SendMessage(&r), VELK_E_NO_CARD);
+
+    ASSERT_TRUE(card().session->InsertCard(*card().modem, &why)) << why.toStdString();
+    EXPECT_TRUE(WaitFor([] { return cardEventsHeard() == std::vector<std::uint8_t>{2, 1}; })) << "no card-inserted event";
+    Ready();
 }
 
 }  // namespace
