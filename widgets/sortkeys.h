@@ -48,17 +48,19 @@ public:
         return {c.chars.data() + c.starts[row], c.starts[row + 1] - c.starts[row]};
     }
 
-    // Orders items by the column's keys; rowOf(item) names an item's row.
-    // Equal keys keep the order the items had.
-    template <class RowOf>
-    void Sort(QList<QTreeWidgetItem*>& items, int column, bool descending, RowOf rowOf) const {
-        std::vector<std::pair<std::u16string_view, QTreeWidgetItem*>> keyed;
+    // Orders items (tree items, or a model's row numbers) by the column's
+    // keys; rowOf(item) names an item's row. Equal keys keep the order the
+    // items had.
+    template <class Items, class RowOf>
+    void Sort(Items& items, int column, bool descending, RowOf rowOf) const {
+        using Item = typename Items::value_type;
+        std::vector<std::pair<std::u16string_view, Item>> keyed;
         keyed.reserve(static_cast<std::size_t>(items.size()));
-        for (QTreeWidgetItem* item : items) keyed.emplace_back(Key(column, rowOf(item)), item);
+        for (const Item& item : items) keyed.emplace_back(Key(column, rowOf(item)), item);
         std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
             return descending ? b.first < a.first : a.first < b.first;
         });
-        for (std::size_t i = 0; i < keyed.size(); ++i) items[static_cast<qsizetype>(i)] = keyed[i].second;
+        for (std::size_t i = 0; i < keyed.size(); ++i) items[static_cast<typename Items::size_type>(i)] = keyed[i].second;
     }
 
 private:
