@@ -132,6 +132,7 @@ TEST_F(SmsScreens, ASortedListReadsAndDeletesTheRecordsItsRowsShow) {
     };
     ASSERT_EQ(senders(), QStringLiteral("C3,A1,D4,B2"));
     list_->SortBy(0);
+    list_->SortBy(3);  // all "New": the order stays
     ASSERT_EQ(senders(), QStringLiteral("A1,B2,C3,D4"));
 
     SelectRow(1);
@@ -139,11 +140,11 @@ TEST_F(SmsScreens, ASortedListReadsAndDeletesTheRecordsItsRowsShow) {
     ASSERT_NE(read_->Shown(), nullptr);
     EXPECT_EQ(read_->mmoMsgContent->toPlainText(), QStringLiteral("from B2"));
     EXPECT_EQ(Cell(1, 3), QStringLiteral("Read"));
-    list_->SortBy(3);
-    EXPECT_EQ(senders(), QStringLiteral("A1,C3,D4,B2")) << "the read row sorts by its new status";
+    list_->SortBy(3);  // turned round: "Read" first
+    EXPECT_EQ(senders(), QStringLiteral("B2,A1,C3,D4")) << "the read row sorts by its new status";
 
-    SelectRow(0);
-    SelectRow(2);
+    SelectRow(1);
+    SelectRow(3);
     Answer({1});
     list_->btnDelSmsClick();
     std::vector<std::string> left;
