@@ -180,19 +180,12 @@ void TFrmSmsList::fill() {
     sortColumn_ = kTimeColumn;
     sortDescending_ = true;
     Model->Refill(
-        [this](std::vector<SmsRecord>& rows) {
-            // Each call fills a new record in place; the last one, which
-            // received nothing, is dropped.
-            SmsRecord blank{};
-            blank.folder = folder_;
-            blank.storage = storage_;
-            rows.reserve(std::size_t{BL_GetSmsCount(folder_, storage_)} + 1);
-            rows.push_back(blank);
-            for (std::uint16_t res = BL_GetFirstSms(&rows.back()); res == 0; res = BL_GetNextSms(&rows.back()))
-                rows.push_back(blank);
-            rows.pop_back();
+        [this](SmsRecord& r, bool first) {
+            r.folder = folder_;
+            r.storage = storage_;
+            return (first ? BL_GetFirstSms(&r) : BL_GetNextSms(&r)) == 0;
         },
-        sortColumn_, sortDescending_);
+        BL_GetSmsCount(folder_, storage_), sortColumn_, sortDescending_);
 }
 
 void TFrmSmsList::SortBy(int column) {

@@ -7,13 +7,21 @@
 
 TSmsListModel::TSmsListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TSmsListModel::Refill(const std::function<void(std::vector<SmsRecord>&)>& fill, int column, bool descending) {
+void TSmsListModel::Refill(const Next& next, std::size_t expected, int column, bool descending) {
     beginResetModel();
     records_.clear();
-    fill(records_);
+    records_.reserve(expected + 1);
+    keys_.Clear(expected);
+    for (bool first = true;; first = false) {
+        SmsRecord& r = records_.emplace_back();
+        if (!next(r, first)) {
+            records_.pop_back();  // the last record received nothing
+            break;
+        }
+        for (int c = 0; c < kColumnCount; ++c) keys_.Add(c, CellText(r, c));
+    }
     order_.resize(records_.size());
     std::iota(order_.begin(), order_.end(), 0u);
-    keys_.Reset();
     order(column, descending);
     endResetModel();
 }

@@ -19,11 +19,14 @@ public:
     static constexpr int kColumnCount = 5;
     explicit TSmsListModel(QObject* parent);
 
-    // fill(records) puts a box's records, store order, into the emptied row
-    // vector; they are shown sorted by `column`. The vector keeps its memory
-    // from one filling to the next: a large box is not copied into freshly
-    // mapped pages at every reload.
-    void Refill(const std::function<void(std::vector<SmsRecord>&)>& fill, int column, bool descending);
+    // next(record, first) reads the first or the next record of a box into
+    // record, false when there is none; the records are shown sorted by
+    // `column`. Each record's sort keys are made as it is read, while it is
+    // at hand, and the row vector keeps its memory from one filling to the
+    // next: a large box is neither walked again for every column's keys nor
+    // copied into freshly mapped pages at every reload.
+    using Next = std::function<bool(SmsRecord& record, bool first)>;
+    void Refill(const Next& next, std::size_t expected, int column, bool descending);
     // Orders the rows by a column's folded text; equal texts keep their order.
     void Sort(int column, bool descending);
     // The record of row `row` (view order), or null past the end.
