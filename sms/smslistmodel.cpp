@@ -46,8 +46,9 @@ const SmsRecord* TSmsListModel::At(int row) const {
 void TSmsListModel::SetStatus(int row, std::uint8_t status) {
     if (!At(row)) return;
     records_[order_[static_cast<std::size_t>(row)]].status = status;
-    keys_.Reset();  // the status column's keys changed
-    const QModelIndex cell = index(row, 3);
+    constexpr int kStatusColumn = 3;
+    keys_.Reset(kStatusColumn);
+    const QModelIndex cell = index(row, kStatusColumn);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
 

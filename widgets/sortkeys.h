@@ -23,6 +23,9 @@ public:
         for (Column& c : columns_) c.built = false;
     }
 
+    // Forgets one column's keys: its texts changed.
+    void Reset(int column) { columns_.at(static_cast<std::size_t>(column)).built = false; }
+
     bool Has(int column) const { return columns_.at(static_cast<std::size_t>(column)).built; }
 
     // Keys of `column` for rows 0..rows-1, text(row) giving each row's text.
