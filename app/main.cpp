@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    starttrace::Mark("folder-ready");
+
     // --device NAME chooses the card's backend over LINKORA_DEVICE and
     // device.conf: "sim", "mm" (ModemManager) or "auto".
     const QStringList args = app.arguments();

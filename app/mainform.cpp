@@ -140,7 +140,6 @@ TMainform::~TMainform() {
 void TMainform::buildWindow() {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
 
     TitleStrip = new TTitleStrip(this, "TitleStrip");
     TitleStrip->setGeometry(0, 0, kWidth, skin::kTitleHeight);

@@ -59,7 +59,6 @@ TMessageBoxForm::TMessageBoxForm(QWidget* owner, int kind, const QString& mode)
       kind_(kind) {
     setObjectName(QStringLiteral("TMessageBoxForm"));
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
 
     auto* title = new TTitleStrip(this);
     title->setGeometry(0, 0, kWidth, skin::kTitleHeight);

@@ -70,8 +70,7 @@ TPasswordDlg::~TPasswordDlg() = default;
 void TPasswordDlg::build() {
     setObjectName(QStringLiteral("TPasswordDlg"));
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()) +
-                  QStringLiteral("QLineEdit { lineedit-password-character: 42; font-size: 10pt; }"));
+    setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; font-size: 10pt; }"));
 
     Label_Title = new TTitleStrip(this, "Label_Title");
     Label_Title->setGeometry(0, 0, kWidth, skin::kTitleHeight);

@@ -17,11 +17,19 @@ namespace {
 constexpr int kWidth = 388;
 constexpr int kHeight = 242;
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QRect& r, const QString& style) {
+// White text over the picture, in the given size: set as font and palette,
+// which the splash can afford before anything else is made.
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& r, qreal points, bool bold = false) {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(r);
-    l->setStyleSheet(style);
+    QFont f = l->font();
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    l->setFont(f);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
     l->setAttribute(Qt::WA_TranslucentBackground);
     return l;
 }
@@ -35,16 +43,12 @@ TStartForm::TStartForm(QWidget* parent) : QWidget(parent) {
 
     picture_ = platform::LoadJpeg(paths::InFolder(QStringLiteral("\\resource\\image\\start.jpg")));
 
-    const QString light = QStringLiteral("color: white;");
-    Label_ProductName = makeLabel(this, "Label_ProductName", QRect(24, 34, 340, 40),
-                                  light + QStringLiteral("font-size: 22pt; font-weight: bold;"));
-    Label_Description = makeLabel(this, "Label_Description", QRect(24, 76, 340, 22),
-                                  light + QStringLiteral("font-size: 10pt;"));
-    Label_PCSoftwareVersionCaption = makeLabel(this, "Label_PCSoftwareVersionCaption", QRect(24, 186, 150, 18),
-                                               light + QStringLiteral("font-size: 8pt;"));
-    Label_PCSoftwareVersion = makeLabel(this, "Label_PCSoftwareVersion", QRect(176, 186, 100, 18),
-                                        light + QStringLiteral("font-size: 8pt;"));
-    Label_Init = makeLabel(this, "Label_Init", QRect(24, 208, 340, 18), light + QStringLiteral("font-size: 8pt;"));
+    Label_ProductName = makeLabel(this, "Label_ProductName", QRect(24, 34, 340, 40), 22, true);
+    Label_Description = makeLabel(this, "Label_Description", QRect(24, 76, 340, 22), 10);
+    Label_PCSoftwareVersionCaption =
+        makeLabel(this, "Label_PCSoftwareVersionCaption", QRect(24, 186, 150, 18), 8);
+    Label_PCSoftwareVersion = makeLabel(this, "Label_PCSoftwareVersion", QRect(176, 186, 100, 18), 8);
+    Label_Init = makeLabel(this, "Label_Init", QRect(24, 208, 340, 18), 8);
     LogoImage = new QLabel(this);
     LogoImage->setObjectName(QStringLiteral("LogoImage"));
     LogoImage->setPixmap(QPixmap(QStringLiteral("resource/image/logo/peluMaxLogo.bmp")));
@@ -55,8 +59,10 @@ TStartForm::TStartForm(QWidget* parent) : QWidget(parent) {
     Label_PCSoftwareVersion->setText(GetString(1068));
     Label_Init->setText(GetString(1069));
     Label_Description->setText(GetString(1050));
-    // Fit the caption to its text so the version follows it closely.
+    // Fit the caption to its text so the version follows it closely, on
+    // the same line height so both sit on one baseline.
     Label_PCSoftwareVersionCaption->adjustSize();
+    Label_PCSoftwareVersionCaption->resize(Label_PCSoftwareVersionCaption->width(), 18);
     Label_PCSoftwareVersion->move(Label_PCSoftwareVersionCaption->geometry().right() + 6, 186);
 
     if (QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());

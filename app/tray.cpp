@@ -24,7 +24,6 @@ TTrayIcon::TTrayIcon(QObject* parent) : QObject(parent) {
 
     PopupMenu_TrayMain = new QMenu();
     PopupMenu_TrayMain->setObjectName(QStringLiteral("PopupMenu_TrayMain"));
-    PopupMenu_TrayMain->setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     auto item = [this](const char* name, const QString& caption, std::function<void()> TTrayIcon::*hook) {
         QAction* a = PopupMenu_TrayMain->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));

@@ -54,8 +54,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* text, QRect whe
 TUI_UnlockNetFrm::TUI_UnlockNetFrm(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("TUI_UnlockNetFrm"));
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()) +
-                  QStringLiteral("QLabel { background: transparent; font-size: 10pt; }"
+    setStyleSheet(QStringLiteral("QLabel { background: transparent; font-size: 10pt; }"
                                  "QLabel#lbl_IMEI { font-weight: bold; color: %1; font-size: 11pt; }"
                                  "QLabel#Label_Note { color: %2; font-size: 9pt; }"
                                  "QLineEdit#Edit_Password { font-size: 11pt; font-family: monospace; }")

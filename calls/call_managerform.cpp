@@ -49,7 +49,6 @@ TCall_managerform::TCall_managerform(QWidget* parent)
     setObjectName(QStringLiteral("TCall_managerform"));
     setWindowTitle(GetString(1004));
     setGeometry(0, 0, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     Now = [] { return QDateTime::currentDateTime(); };
     Ticks = [] {
         static QElapsedTimer clock = [] {

@@ -19,7 +19,6 @@ TCallHangupMsgDfm::TCallHangupMsgDfm(QWidget* owner, const QStringList& options)
     : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog), options_(options.mid(0, kMaxOptions)) {
     setObjectName(QStringLiteral("TCallHangupMsgDfm"));
     setModal(true);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     TitleStrip = new TTitleStrip(this);
     TitleStrip->setGeometry(0, 0, kWidth, skin::kTitleHeight);
     TitleStrip->SetCaption(GetString(1004));

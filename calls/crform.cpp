@@ -39,7 +39,6 @@ public:
 TCrForm::TCrForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TCrForm"));
     setGeometry(0, 0, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     struct Def {
         TImageButton** button;
         const char* name;

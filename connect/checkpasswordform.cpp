@@ -31,7 +31,6 @@ void TCheckPasswordForm::SetResponder(std::function<int(TCheckPasswordForm&)> r)
 TCheckPasswordForm::TCheckPasswordForm(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("TCheckPasswordForm"));
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     auto* title = new TTitleStrip(this);
     title->setGeometry(0, 0, kWidth, skin::kTitleHeight);
     title->SetCaption(QStringLiteral("      Linkora"));

@@ -82,7 +82,6 @@ QLabel* label(QWidget* parent, const char* name, const QRect& r) {
 TData_connectform::TData_connectform(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TData_connectform"));
     setGeometry(0, 0, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     TickCount = [] {
         return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                               std::chrono::steady_clock::now().time_since_epoch())

@@ -43,7 +43,6 @@ int compareRows(const LogRow* a, const LogRow* b, int column) {
 TDataLogForm::TDataLogForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TDataLogForm"));
     setGeometry(0, 0, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     Today = [] { return QDate::currentDate(); };
 
     ListViewDataLog = new QTreeWidget(this);

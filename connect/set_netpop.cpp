@@ -52,9 +52,6 @@ TSet_netpopbase::TSet_netpopbase(QWidget* owner, const char* name)
     : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QString::fromLatin1(name));
     setFixedSize(kWidth, kHeight);
-    // View-only inputs look it.
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()) +
-                  QStringLiteral("QLineEdit:disabled { background: #eceff2; color: #6b7885; }"));
     auto* title = new TTitleStrip(this);
     title->setGeometry(0, 0, kWidth, skin::kTitleHeight);
     title->SetCaption(GetString(3054));

@@ -29,7 +29,6 @@ TSet_netsub::TSet_netsub(QWidget* parent, TSet_netpopform* addDialog, TSet_netpo
     setObjectName(QStringLiteral("TSet_netsub"));
     setWindowTitle(GetString(3155));  // the caption the main window shows for this page
     setGeometry(183, 10, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     auto label = [this](const char* name, const QRect& r) {
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));

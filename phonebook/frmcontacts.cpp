@@ -67,11 +67,6 @@ QAction* action(QObject* owner, const char* name) {
 TFrmContacts::TFrmContacts(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TFrmContacts"));
     setGeometry(0, 0, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()) +
-                  QStringLiteral("QMenu { background: white; border: 1px solid #b8c6d3; padding: 3px; }"
-                                 "QMenu::item { padding: 4px 18px; }"
-                                 "QMenu::item:selected { background: #d9e8f5; color: #154f82; }"
-                                 "QMenu::item:disabled { color: #a9b4be; }"));
     AskFileName = [this](bool save, const QString& proposed, const QString& filter) {
         return save ? QFileDialog::getSaveFileName(this, QString(), proposed, filter)
                     : QFileDialog::getOpenFileName(this, QString(), proposed, filter);

@@ -12,8 +12,6 @@ TPbDialog::TPbDialog(QWidget* owner, const char* name, int width, int height)
     : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QString::fromLatin1(name));
     setFixedSize(width, height);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()) +
-                  QStringLiteral("QLineEdit:disabled, QComboBox:disabled { background: #eceff2; color: #6b7885; }"));
     LogoImage = new QLabel(this);
     LogoImage->setObjectName(QStringLiteral("LogoImage"));
     LogoImage->setPixmap(artwork::SmallLogo(18));

@@ -43,8 +43,7 @@ TAboutBox::TAboutBox(QWidget* owner, bool innerVersion)
     : QDialog(owner, Qt::FramelessWindowHint | Qt::Dialog), innerVersion_(innerVersion) {
     setObjectName(QStringLiteral("TAboutBox"));
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()) +
-                  QStringLiteral("QLabel#Label_ProductName { font-size: 15pt; font-weight: bold; color: %1; }"
+    setStyleSheet(QStringLiteral("QLabel#Label_ProductName { font-size: 15pt; font-weight: bold; color: %1; }"
                                  "QLabel[role=\"caption\"] { color: %2; }")
                       .arg(skin::kAccentDark.name(), skin::kMuted.name()));
 

@@ -39,7 +39,6 @@ TSetMenuForm::TSetMenuForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TSetMenuForm"));
     // The menu covers the whole central panel, so the page under it never shows through.
     setGeometry(0, 0, parent ? qMax(kWidth, parent->width()) : kWidth, parent ? qMax(kHeight, parent->height()) : kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     DataBusy = [] {
         auto* data = windows::Get<TData_connectform>("TData_connectform");
         return data && data->ConnectionState() != TData_connectform::Idle;
@@ -193,7 +192,6 @@ void TSetMenuForm::AddApplyCancel(QWidget* page, int width, int height, TImageBu
 
 void TSetMenuForm::SetUpPage(QWidget* page, int width, int height, unsigned caption, const char* headingName) {
     page->setGeometry(183, 10, width, height);
-    page->setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     page->setWindowTitle(GetString(caption));
     auto* heading = new QLabel(GetString(caption), page);
     heading->setObjectName(QString::fromLatin1(headingName));

@@ -44,7 +44,6 @@ TAffixationfrm::TAffixationfrm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TAffixationfrm"));
     setWindowTitle(QStringLiteral("USSD/STK"));
     setGeometry(0, 0, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     ussdBTN = new TImageButton(this, "ussdBTN");
     stkBTN = new TImageButton(this, "stkBTN");
     servicebuttons::Place(this, ussdBTN, stkBTN);

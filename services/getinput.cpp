@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "platform/codepage.h"
 #include "sms/domain/sms_coding.h"
+#include "widgets/artwork.h"
 #include "widgets/imagebutton.h"
 #include "widgets/skin.h"
 #include "widgets/titlestrip.h"
@@ -42,10 +43,16 @@ TgetInput::TgetInput(QWidget* owner, std::uint32_t kind, std::uint32_t minLength
     setObjectName(QStringLiteral("TgetInput"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     TitleStrip = new TTitleStrip(this);
     TitleStrip->setGeometry(0, 0, kWidth, skin::kTitleHeight);
-    TitleStrip->SetCaption(QStringLiteral("STK"));
+    TitleStrip->SetCaption(QStringLiteral("      STK"));
+    // The program's mark, as every other box has it; no close button: the
+    // card waits for an answer or the Cancel button.
+    auto* logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("LogoImage"));
+    logo->setPixmap(artwork::SmallLogo(18));
+    logo->setGeometry(6, 4, 18, 18);
+    logo->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     Label_InputBoxCaption = new QLabel(prompt, this);
     Label_InputBoxCaption->setObjectName(QStringLiteral("Label_InputBoxCaption"));

@@ -79,7 +79,6 @@ TManual_Set::TManual_Set(QWidget* owner) : QDialog(owner, Qt::FramelessWindowHin
     setObjectName(QStringLiteral("TManual_Set"));
     setModal(true);
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     Label_Caption = new TTitleStrip(this, "Label_Caption");
     Label_Caption->setGeometry(0, 0, kWidth, skin::kTitleHeight);
     Label_Caption->SetCaption(GetString(3004));

@@ -37,7 +37,6 @@ TSatMenuDisplayForm::TSatMenuDisplayForm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TSatMenuDisplayForm"));
     setWindowTitle(QStringLiteral("STK"));
     setGeometry(0, 0, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
 
     buttonUssdBTN = new TImageButton(this, "buttonUssdBTN");
     buttonStkBTN = new TImageButton(this, "buttonStkBTN");

@@ -26,7 +26,6 @@ Tussdfrm::Tussdfrm(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Tussdfrm"));
     setWindowTitle(QStringLiteral("USSD"));
     setGeometry(0, 0, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
 
     lblUssdStr = new QLabel(GetString(9012), this);
     lblUssdStr->setObjectName(QStringLiteral("lblUssdStr"));

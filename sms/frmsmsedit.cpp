@@ -39,7 +39,6 @@ TFrmSmsEdit::TFrmSmsEdit(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TFrmSmsEdit"));
     setGeometry(0, 0, kWidth, kHeight);
     setAutoFillBackground(true);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     setWindowTitle(GetString(2004));
     buildControls();
     refresh();

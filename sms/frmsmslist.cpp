@@ -53,7 +53,6 @@ TFrmSmsList::TFrmSmsList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TFrmSmsList"));
     setGeometry(0, 0, kWidth, kHeight);
     setAutoFillBackground(true);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     PumpMessages = [] { QCoreApplication::processEvents(); };
     buildControls();
     hide();

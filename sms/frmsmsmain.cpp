@@ -33,7 +33,6 @@ int capacity(std::uint8_t storage) {
 TFrmSmsMain::TFrmSmsMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TFrmSmsMain"));
     setGeometry(0, 0, kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     setWindowTitle(GetString(1005));
 
     const smsui::LeftColumn column = smsui::MakeLeftColumn(this);

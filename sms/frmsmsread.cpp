@@ -31,7 +31,6 @@ TFrmSmsRead::TFrmSmsRead(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TFrmSmsRead"));
     setGeometry(0, 0, kWidth, kHeight);
     setAutoFillBackground(true);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     setWindowTitle(GetString(2019));
 
     const smsui::LeftColumn column = smsui::MakeLeftColumn(this);

@@ -24,7 +24,6 @@ TNewMsgForm::TNewMsgForm(int kind, const QString& number, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint), kind_(kind) {
     setObjectName(QStringLiteral("TNewMsgForm"));
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     // Shown without taking the focus from whatever the user is doing.
     setAttribute(Qt::WA_ShowWithoutActivating);
 

@@ -26,7 +26,6 @@ TProgressBoxForm::TProgressBoxForm(QWidget* owner, const QString& mode)
       mode_(mode == QLatin1String("MSG_BUTTON_SINGLE") ? mode : QStringLiteral("MSG_BUTTON_NO")) {
     setObjectName(QStringLiteral("TProgressBoxForm"));
     setFixedSize(kWidth, kHeight);
-    setStyleSheet(QString::fromLatin1(skin::StyleSheet()));
     auto* title = new TTitleStrip(this);
     title->SetCaption(QStringLiteral("      Linkora"));
 

@@ -71,5 +71,5 @@ QPixmap WarningIcon(int size) {
         p.drawText(r.adjusted(0, size * 0.18, 0, 0), Qt::AlignCenter, QStringLiteral("!"));
     });
 }
-QPixmap QuestionIcon(int size) { return roundIcon(size, skin::kOk, QStringLiteral("?")); }
+QPixmap QuestionIcon(int size) { return roundIcon(size, skin::kAccent, QStringLiteral("?")); }
 }  // namespace artwork

@@ -27,11 +27,9 @@ void PaintWindowFrame(QPainter& p, const QRect& r, bool withTitle = true);
 // The rail behind a column of page or folder buttons at the left of a page:
 // a rounded light band inset from the page's edges, columnWidth wide.
 void PaintNavRail(QPainter& p, const QRect& page, int columnWidth);
-// The style sheet that gives the common controls the skin.
-const char* StyleSheet();
 // Gives the whole program the skin's base, set once on the application rather
-// than matched by a style-sheet rule in every widget: the text size, one widget
-// style whatever the desktop's theme, and the palette, so that every page,
+// than matched by a style-sheet rule in every widget: the text size, the skin's
+// style (TSkinStyle) whatever the desktop's theme, and the palette, so that every page,
 // popup and plain box is drawn on the skin's surface and colours rather than
 // the style's grey.
 void ApplyToApplication();
