@@ -113,10 +113,7 @@ void TFrmSmsList::buildControls() {
     ListViewSms->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListViewSms->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListViewSms->setAlternatingRowColors(true);
-    // The skin's frame of the item widgets, which a plain view does not get.
-    ListViewSms->setStyleSheet(QStringLiteral("QTreeView { background: white; border: 1px solid #b8c6d3; border-radius: 3px;"
-                                              " padding: 2px 4px; selection-background-color: #1f6fb2; }"
-                                              "QTreeView::item { border-right: 1px solid #e3e9ef; padding: 2px 0; }"
+    ListViewSms->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #e3e9ef; padding: 2px 0; }"
                                               "QTreeView::item:selected { background: #1f6fb2; color: white; }"));
     for (int c = 0; c < kColumns; ++c) ListViewSms->setColumnWidth(c, kWidths[c]);
     ListViewSms->viewport()->installEventFilter(this);
