@@ -59,6 +59,8 @@ public:
     void UpdateDriverNetState();
     QString GetMainTitle() const;
     void SetMainTitle(const QString& title);
+    // Moves the keyboard to a page just placed over the others in the panel.
+    void GiveKeyboardTo(QWidget* page);
     void SetBusy(bool busy);
     bool Busy() const { return busy_; }
     void DisableTools();

@@ -94,8 +94,16 @@ QWidget* TMainform::showPage(const char* window, QPoint at, bool showPanel) {
     w->hide();
     w->show();
     w->raise();
+    GiveKeyboardTo(w);
     update();
     return w;
+}
+
+void TMainform::GiveKeyboardTo(QWidget* page) {
+    // The panel's pages are stacked, not swapped: take the keyboard from a
+    // covered page, or a key typed now would press its buttons unseen.
+    QWidget* f = QApplication::focusWidget();
+    if (f && f != page && !page->isAncestorOf(f) && Mainpanel->isAncestorOf(f)) page->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainform::FirstpageButtonClick() {

@@ -109,7 +109,7 @@ double arrival() {
     BL_RegisterWindow(window.Handle(), 0);
     const double ms = bestMs(5, nullptr, [&] {
         const int before = window.count;
-        if (control("deliver-pdu " + deliverHex() + " card").rfind("OK", 0) != 0) return false;
+        if (control("deliver-pdu " + deliverHex()).rfind("OK", 0) != 0) return false;
         return WaitFor([&] { return window.count > before; }, 20000);
     });
     BL_RegisterWindow(nullptr, 1);

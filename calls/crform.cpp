@@ -171,6 +171,7 @@ void TCrForm::ShowList(std::uint8_t kind) {
     ShowRows(entries);
     raise();
     show();
+    if (TMainform* m = main()) m->GiveKeyboardTo(this);
     UpdateButtons();
 }
 

@@ -20,6 +20,7 @@ constexpr int kScrollExtent = 10;
 constexpr int kScrollHandleMin = 24;
 constexpr int kIndicator = 14;
 constexpr int kComboArrowWidth = 20;
+constexpr int kListInset = 3;
 constexpr qreal kFieldRadius = 3;
 
 // A field's rounded box: white (grey when disabled) inside a border that
@@ -74,6 +75,10 @@ int TSkinStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, cons
         return kScrollExtent;
     case PM_ScrollBarSliderMin:
         return kScrollHandleMin;
+    case PM_DefaultFrameWidth:
+        // Lists and text boxes keep their rows a little inside the border.
+        if (qobject_cast<const QAbstractScrollArea*>(widget)) return kListInset;
+        return QProxyStyle::pixelMetric(metric, option, widget);
     case PM_IndicatorWidth:
     case PM_IndicatorHeight:
     case PM_ExclusiveIndicatorWidth:

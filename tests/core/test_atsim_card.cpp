@@ -2,6 +2,7 @@
 // syntax and what a card refuses, PIN handling, messages in PDU mode,
 // unsolicited results, quirks, calls and the data call. Each test runs a
 // fresh card in its own folder, in instant timing.
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "velkdev/sim/control.h"
 #include "velkdev/sim/control_network.h"
 #include "velkdev/sim/control_sms.h"
+#include "velkdev/sim/control_ussd.h"
 #include "velkdev/sim/control_voice.h"
 
 namespace {
@@ -186,16 +188,48 @@ TEST_F(AtCardTest, ArrivalsAndReportsAreIndicated) {
     ASSERT_GT(index, 0);
     EXPECT_TRUE(expectOutput("+CMTI: \"SM\"," + std::to_string(index)));
 
+    // The receive store +CPMS names takes the next ones, class 0 too: stored
+    // and indicated, and read back with its class.
+    ASSERT_NE(run("AT+CPMS=\"SM\",\"SM\",\"ME\"").find("OK"), std::string::npos);
     out.clear();
     velk_sim::DeliverClass0("+8613900000007", "Flash");
-    ASSERT_TRUE(expectOutput("+CMT: ,"));
-    const auto pduStart = out.find("\r\n", out.find("+CMT: ,")) + 2;
-    ASSERT_TRUE(MmSession::WaitFor([&] { settle(); return out.find("\r\n", pduStart) != std::string::npos; }, 5000));
-    const std::string hex = out.substr(pduStart, out.find("\r\n", pduStart) - pduStart);
-    const pdu::Decoded d = pdu::Decode(*pdu::FromHex(hex), pdu::Direction::FromNetwork);
+    ASSERT_TRUE(expectOutput("+CMTI: \"ME\","));
+    const int flash = std::stoi(out.substr(out.find("+CMTI: \"ME\",") + 12));
+    EXPECT_EQ(out.find("+CMT: "), std::string::npos);
+    run("AT+CPMS=\"ME\"");
+    const std::string read = run("AT+CMGR=" + std::to_string(flash));
+    const auto pduStart = read.find("\r\n", read.find("+CMGR: 0,,")) + 2;
+    ASSERT_GT(pduStart, 1u) << read;
+    const pdu::Decoded d = pdu::Decode(*pdu::FromHex(read.substr(pduStart, read.find("\r\n", pduStart) - pduStart)),
+                                       pdu::Direction::FromNetwork);
     ASSERT_TRUE(d.message) << d.error;
     EXPECT_EQ(std::get<pdu::Deliver>(*d.message).userData.messageClass, 0);
     EXPECT_EQ(std::get<pdu::Deliver>(*d.message).userData.text, u"Flash");
+    EXPECT_NE(run("AT+CMGD=" + std::to_string(flash)).find("OK"), std::string::npos);
+    EXPECT_TRUE(velk_sim::StoredMessages(1).empty());
+
+    // A plain message stored later at the same place is no flash message.
+    out.clear();
+    pdu::Deliver plainOne;
+    plainOne.originator = pdu::Address{"10086"};
+    plainOne.userData.text = u"plain";
+    const auto reply = atsim::RunControl(*card, {"deliver-pdu", pdu::ToHex(pdu::Encode(plainOne))});
+    ASSERT_TRUE(reply.ok) << reply.text;
+    EXPECT_EQ(reply.text, "stored in ME at " + std::to_string(flash));
+    ASSERT_TRUE(expectOutput("+CMTI: \"ME\"," + std::to_string(flash)));
+    const std::string again = run("AT+CMGR=" + std::to_string(flash));
+    const auto againStart = again.find("\r\n", again.find("+CMGR: ")) + 2;
+    const pdu::Decoded p = pdu::Decode(*pdu::FromHex(again.substr(againStart, again.find("\r\n", againStart) - againStart)),
+                                       pdu::Direction::FromNetwork);
+    ASSERT_TRUE(p.message) << p.error;
+    EXPECT_EQ(std::get<pdu::Deliver>(*p.message).userData.messageClass, -1);
+
+    // With no room left, a class-0 message still reaches the TE, directly.
+    ASSERT_TRUE(atsim::RunControl(*card, {"capacity", "card", "1"}).ok);
+    out.clear();
+    velk_sim::DeliverClass0("+8613900000007", "No room");
+    ASSERT_TRUE(expectOutput("+CMT: ,"));
+    EXPECT_EQ(out.find("+CMTI: "), std::string::npos);
 
     // A message sent with a report request: the report names its reference.
     pdu::Submit m;
@@ -241,6 +275,43 @@ TEST_F(AtCardTest, QuirksOnDemand) {
     EXPECT_FALSE(atsim::RunControl(*card, {"quirk", "sideways", "on"}).ok);
 }
 
+// +CUSD strings are read, and answers written, in the character set +CSCS
+// chose; a string that is not in it never reaches the network.
+TEST_F(AtCardTest, UssdInTheTesCharacterSet) {
+    run("AT+CMEE=1;+CUSD=1");
+    struct Case {
+        const char* charset;
+        const char* command;
+        const char* answer;  // a piece of what follows, empty for a refusal
+    } cases[] = {
+        {"GSM", "AT+CUSD=1,\"*100#\",15", "+CUSD: 0,\"Your balance is 12.50 EUR"},
+        {"IRA", "AT+CUSD=1,\"*100#\"", "+CUSD: 0,\"Your balance is 12.50 EUR"},
+        {"UCS2", "AT+CUSD=1,\"002A0031003000300023\",15", "+CUSD: 0,\"0059006F00750072"},
+        {"UCS2", "AT+CUSD=1,\"002a0031003000300023\",15", "+CUSD: 0,\"0059006F00750072"},
+        {"UCS2", "AT+CUSD=1,\"*100#\",15", ""},
+        {"UCS2", "AT+CUSD=1,\"002A00310030003\",15", ""},
+        {"UCS2", "AT+CUSD=1,\"002A0031003000ZZ\",15", ""},
+        {"UCS2", "AT+CUSD=1,\"002A0031003000300023\",x", ""},
+        {"UCS2", "AT+CUSD=1,\"002A000D0030\",15", ""},  // a control character
+    };
+    std::size_t taken = 0;
+    for (const Case& c : cases) {
+        run("AT+CSCS=\"" + std::string(c.charset) + "\"");
+        const std::string answer = run(c.command);
+        if (!*c.answer) {
+            EXPECT_NE(answer.find("+CME ERROR: 50"), std::string::npos) << c.command << answer;
+        } else {
+            ++taken;
+            EXPECT_NE(answer.find("OK"), std::string::npos) << c.command << answer;
+            // The answer may follow the OK at once, or a moment later.
+            EXPECT_TRUE(answer.find(c.answer) != std::string::npos || expectOutput(c.answer)) << c.command;
+        }
+        out.clear();
+        EXPECT_EQ(velk_sim::UssdSent().size(), taken) << c.command;
+    }
+    EXPECT_EQ(velk_sim::UssdSent().back(), "*100#");
+}
+
 TEST_F(AtCardTest, RegistrationIsReported) {
     run("AT+CREG=2");
     EXPECT_NE(run("AT+CREG?").find("+CREG: 2,1,\"1A2B\""), std::string::npos);
@@ -254,8 +325,17 @@ TEST_F(AtCardTest, RegistrationIsReported) {
     const std::string found = run("AT+COPS=?");
     EXPECT_NE(found.find("(2,\"Linkora Mobile\",\"Linkora\",\"00101\",2)"), std::string::npos) << found;
     EXPECT_NE(found.find("(3,\"Redline Networks\""), std::string::npos) << found;
-    EXPECT_NE(run("AT+COPS=1,2,\"00102\";+COPS=3,2;+COPS?").find("+COPS: 1,2,\"00102\""), std::string::npos);
+    const std::string chose = run("AT+COPS=1,2,\"00102\";+COPS=3,2;+COPS?");
+    EXPECT_NE(chose.find("+COPS: 1,2,\"00102\""), std::string::npos);
     EXPECT_EQ(velk_sim::GetNetwork().current, "00102");
+    // On the other network (a partner's: roaming) the card registers anew,
+    // searching first, even when both reports waited behind the command.
+    out = chose + out;
+    EXPECT_TRUE(MmSession::WaitFor([&] {
+        settle();
+        const auto searching = out.find("+CREG: 2\r\n");
+        return searching != std::string::npos && out.find("+CREG: 5,\"", searching) != std::string::npos;
+    }, 5000)) << QByteArray::fromStdString(out).toPercentEncoding().toStdString();
     EXPECT_NE(run("AT+COPS=0").find("OK"), std::string::npos);
     EXPECT_TRUE(MmSession::WaitFor([&] { settle(); return velk_sim::GetNetwork().current == "00101"; }, 5000));
     EXPECT_NE(run("AT+COPS?").find("+COPS: 0,2,\"00101\""), std::string::npos);

@@ -165,7 +165,8 @@ protected:
         codepage::SetName("CP936");
         qputenv("LINKORA_DEVICE", "mm");
         qputenv("LINKORA_MM_BUS", card().session->address().toLocal8Bit());
-        qputenv("LINKORA_MM_MODEM", card().modem->path.toLocal8Bit());
+        // By its device: the modem keeps it when the card is pulled out and put back.
+        qputenv("LINKORA_MM_MODEM", ("/virtual/" + card().modem->socket).toLocal8Bit());
         heard().clear();
         Velk_SetCallBackZdonNotify(onOperator, 0);
         Velk_SetCallBackSmsArriveNew(onArrival, 0);
@@ -444,11 +445,12 @@ TEST_F(MmModem, ConcatenatedMessageArrivesJoinedInAnyOrder) {
     Ready();
     const std::u16string a = u"The first half of a long message, ", b = u"and here is its second half.";
     pdu::UserData one{pdu::Coding::Gsm7, a, {}, pdu::Concat{42, 2, 1}}, two{pdu::Coding::Gsm7, b, {}, pdu::Concat{42, 2, 2}};
-    // Into the card memory, where ModemManager has the card store arriving messages.
-    ASSERT_EQ(control("deliver-pdu " + deliverHex("10086", two) + " card").substr(0, 2), "OK");
+    // ModemManager has the card store arriving messages in its own memory (+CPMS).
+    const std::string stored = control("deliver-pdu " + deliverHex("10086", two));
+    ASSERT_EQ(stored.rfind("OK stored in ME", 0), 0u) << stored;
     // ModemManager reads one indication at a time, as parts come from a network.
     ASSERT_TRUE(WaitFor([&] { return d_->LogContains("need to receive 2 parts with reference '42'"); }));
-    ASSERT_EQ(control("deliver-pdu " + deliverHex("10086", one) + " card").substr(0, 2), "OK");
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10086", one)).substr(0, 2), "OK");
     ASSERT_TRUE(WaitFor([] { return heard().count(heard().arrivals) > 0; })) << "no arrival";
     std::pair<int, std::uint32_t> at;
     {
@@ -481,20 +483,24 @@ TEST_F(MmModem, ConcatenatedMessageArrivesJoinedInAnyOrder) {
     EXPECT_EQ(Velk_GetMessage(at.second, &r), VELK_E_NO_ENTRY);
 }
 
-// ModemManager takes arriving messages only through +CMTI (and reports
-// through +CDS); linkora-atsim hands class 0 to the TE as +CMT for now,
-// which ModemManager does not read. Enabled once the card stores class 0
-// under <mt> 1 and indicates it with +CMTI, as TS 27.005 has it.
-TEST_F(MmModem, DISABLED_ClassZeroMessageIsShownAndNotKept) {
+// The card stores a class-0 message and indicates it as any other (TS 27.005
+// <mt> 1); ModemManager reads it with its class, the program shows it and
+// deletes it from the card.
+TEST_F(MmModem, ClassZeroMessageIsShownAndNotKept) {
     Ready();
     ASSERT_EQ(Velk_LoadMessages(0), 0);
     pdu::UserData flash{pdu::Coding::Gsm7, u"Flash!", {}, std::nullopt, 0};
-    ASSERT_EQ(control("deliver-pdu " + deliverHex("10010", flash)).substr(0, 2), "OK");
+    const std::string stored = control("deliver-pdu " + deliverHex("10010", flash));
+    ASSERT_EQ(stored.substr(0, 2), "OK") << stored;
     ASSERT_TRUE(WaitFor([] { return heard().count(heard().class0) > 0; })) << "no class-0 callback";
     {
         std::lock_guard<std::mutex> g(heard().m);
         EXPECT_EQ(heard().class0.front(), std::make_pair(std::string("10010"), std::string("Flash!")));
     }
+    // Gone from the card's memory, where ModemManager has the card store arrivals.
+    EXPECT_NE(stored.find("stored in ME"), std::string::npos) << stored;
+    EXPECT_TRUE(WaitFor([&] { return control("stored card").find(":10010:") == std::string::npos; }))
+        << control("stored card");
     EXPECT_EQ(heard().count(heard().arrivals), 0u);
 }
 
@@ -524,11 +530,9 @@ TEST_F(MmModem, MessageStoredOnTheSimIsReadBackAndDeleted) {
 
 namespace {
 
-// ModemManager talks to the card in the UCS2 character set and sends the
-// service string as UCS-2 hex digits (AT+CUSD=1,"002A...",15); linkora-atsim
-// reads it as plain text for now and answers "Unknown service code".
-// Enabled once the card reads +CUSD strings in the chosen character set.
-TEST_F(MmModem, DISABLED_UssdDialogueThroughTheMenuAndBack) {
+// ModemManager talks to the card in the UCS2 character set: the service
+// string and the reply go as UCS-2 hex digits, the menu comes back so.
+TEST_F(MmModem, UssdDialogueThroughTheMenuAndBack) {
     Ready();
     EXPECT_EQ(Velk_SendUssdRequest("*123#;ATH", 9), VELK_E_BAD_ARGUMENT);  // not a service code
     ASSERT_EQ(Velk_SendUssdRequest("*123#", 5), 0);
@@ -542,6 +546,11 @@ TEST_F(MmModem, DISABLED_UssdDialogueThroughTheMenuAndBack) {
     EXPECT_EQ(r.status, 0u);
     EXPECT_NE(std::string(r.data).find("12.50"), std::string::npos) << r.data;
     EXPECT_EQ(Velk_SendUssdCancel(), VELK_E_NOT_ALLOWED);  // the dialogue is over
+    // The network got the service code and then the choice, as plain text.
+    const std::string sent = control("ussd sent");
+    const std::string last = " *123# 1";
+    ASSERT_GE(sent.size(), last.size()) << sent;
+    EXPECT_EQ(sent.substr(sent.size() - last.size()), last) << sent;
 }
 
 TEST_F(MmModem, NetworkNoticeReachesTheWindowAsAUssdAnswer) {
@@ -579,14 +588,32 @@ TEST_F(MmModem, OperatorSearchListsTheNetworksAndAManualChoiceRegisters) {
     std::strcpy(choice.numeric, other.c_str());
     ASSERT_EQ(Velk_SetOperator(&choice), 0);
     EXPECT_TRUE(d_->LogContains("AT+COPS=1,2,\"" + other + "\""));  // what the card was told
+    // The card registers anew on that network; ModemManager reads its operator.
+    const auto operatorIs = [](const std::string& plmn) {
+        return WaitFor([&] {
+            _VELK_ZDON_PARA op{};
+            return Velk_GetZdonPara(&op) == 0 && op.plmn == plmn && op.operatorName[0] != 0;
+        });
+    };
+    EXPECT_TRUE(operatorIs(other)) << "ModemManager still reports " << now.plmn;
     std::uint8_t mode = 9;
     ASSERT_EQ(Velk_GetNetworkSelectMode(&mode), 0);
     EXPECT_EQ(mode, VELK_SELECT_MANUAL);
-    // Back to automatic.
+    // Back to automatic, and home.
     ASSERT_EQ(Velk_SetNetworkSelectMode(VELK_SELECT_AUTO), 0);
     EXPECT_TRUE(d_->LogContains("AT+COPS=0"));
+    EXPECT_TRUE(operatorIs(now.plmn));
     ASSERT_EQ(Velk_GetNetworkSelectMode(&mode), 0);
     EXPECT_NE(mode, VELK_SELECT_MANUAL);
+    // Another network of the home operator: the registration stays "home"
+    // throughout, and only the card's re-registration tells of the change.
+    ASSERT_EQ(control("network-add 00105 \"Linkora East\" home 3G").substr(0, 2), "OK");
+    std::strcpy(choice.numeric, "00105");
+    ASSERT_EQ(Velk_SetOperator(&choice), 0);
+    EXPECT_TRUE(operatorIs("00105"));
+    ASSERT_EQ(Velk_SetNetworkSelectMode(VELK_SELECT_AUTO), 0);
+    EXPECT_TRUE(operatorIs(now.plmn));
+    EXPECT_EQ(control("network-remove 00105").substr(0, 2), "OK");
     // A network code that is no code is refused before the card hears of it.
     std::strcpy(choice.numeric, "001;0");
     EXPECT_EQ(Velk_SetOperator(&choice), VELK_E_BAD_ARGUMENT);
@@ -600,7 +627,7 @@ namespace {
 TEST_F(MmModem, StartedOnAModemAlreadyUpReadsItsStateAndStore) {
     Ready();
     pdu::UserData ud{pdu::Coding::Gsm7, u"Kept on the card", {}, std::nullopt};
-    ASSERT_EQ(control("deliver-pdu " + deliverHex("10010", ud) + " card").substr(0, 2), "OK");
+    ASSERT_EQ(control("deliver-pdu " + deliverHex("10010", ud)).substr(0, 2), "OK");
     ASSERT_TRUE(WaitFor([] { return heard().count(heard().arrivals) > 0; }));
     ASSERT_EQ(Velk_Shutdown(), 0);
     ASSERT_EQ(Velk_Startup(0, 400, 0), 0);
@@ -636,6 +663,46 @@ TEST_F(MmModem, StartedOnAModemAlreadyUpReadsItsStateAndStore) {
     }
     EXPECT_EQ(kept, 1);
     EXPECT_EQ(heard().count(heard().arrivals), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint8_t>& cardEvents() {
+    static std::vector<std::uint8_t> events;
+    return events;
+}
+void onCardEvent(std::uint8_t event) {
+    std::lock_guard<std::mutex> g(heard().m);
+    cardEvents().push_back(event);
+}
+std::vector<std::uint8_t> cardEventsHeard() {
+    std::lock_guard<std::mutex> g(heard().m);
+    return cardEvents();
+}
+
+// A card pulled out: its modem vanishes from ModemManager and the program
+// has no card; put back, it comes to ready again.
+TEST_F(MmModem, CardPulledOutIsNoCardAndPutBackIsReadyAgain) {
+    Ready();
+    cardEvents().clear();
+    Velk_SetCallBackMeStateChanged(onCardEvent, 0);
+    Velk_enableCheckCard();
+    QString why;
+    ASSERT_TRUE(card().session->RemoveCard(*card().modem, &why)) << why.toStdString();
+    EXPECT_TRUE(WaitFor([] { return cardEventsHeard() == std::vector<std::uint8_t>{2}; })) << "no card-removed event";
+    EXPECT_EQ(Velk_Echo(), VELK_E_NO_CARD);
+    std::uint8_t pin = 0;
+    EXPECT_EQ(Velk_GetPinState(&pin), VELK_E_NO_CARD);
+    _VELK_MESSAGE_RECORD r{};
+    r.cbSize = sizeof r;
+    std::strcpy(r.recipient, "10086");
+    EXPECT_EQ(Velk_SendMessage(&r), VELK_E_NO_CARD);
+
+    ASSERT_TRUE(card().session->InsertCard(*card().modem, &why)) << why.toStdString();
+    EXPECT_TRUE(WaitFor([] { return cardEventsHeard() == std::vector<std::uint8_t>{2, 1}; })) << "no card-inserted event";
+    Ready();
 }
 
 }  // namespace

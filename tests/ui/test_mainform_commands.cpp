@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <cstring>
 
 #include "core/allsettings.h"
@@ -261,6 +263,35 @@ TEST_F(CommandTest, ToolbarPlacesAFunctionWindowInThePanelAndReShowsIt) {
     f.InternetButtonClick();
     EXPECT_EQ(page->shows, before + 1) << "re-showing runs the showing logic again";
     EXPECT_EQ(f.GetMainTitle(), QStringLiteral("Internet Connection"));
+}
+
+TEST_F(CommandTest, TheKeyboardLeavesACoveredPage) {
+    // A page with a button that has the keyboard, then another page placed
+    // over it: a space typed afterwards must not press the hidden button.
+    struct Page : QWidget {
+        explicit Page(const char* name) : name_(name) { windows::Register(name, this); }
+        ~Page() override { windows::Unregister(name_); }
+        const char* name_;
+    };
+    TMainform& f = Create();
+    auto* services = new Page("TAffixationfrm");
+    auto* internet = new Page("TData_connectform");
+    (void)internet;
+    auto* button = new QPushButton(QStringLiteral("Security"), services);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.StkButtonClick();
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    f.InternetButtonClick();
+    EXPECT_FALSE(button->hasFocus());
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &f, &key);
+    }
+    EXPECT_EQ(pressed, 0);
 }
 
 // --- closing --------------------------------------------------------------------------

@@ -124,6 +124,8 @@ void AtCard::cardEvent(std::uint8_t event) {
     if (present == present_) return;
     present_ = present;
     lastRegistration = -1;
+    lastNetwork.clear();
+    receiveStore = 0;  // a card pulled out forgets what the TE set
     if (present) keepRegistered();
     emit presenceChanged(present);
 }

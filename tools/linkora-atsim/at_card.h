@@ -110,12 +110,22 @@ public:
         return it != reportRequests_.end() && it->second;
     }
 
+    // Where the network's messages go (+CPMS <mem3>): 0 SIM, 1 card.
+    std::uint8_t receiveStore = 0;
+    // Class-0 messages are stored and indicated like any other (TS 27.005
+    // <mt> 1); the card remembers which stored ones were class 0, so that
+    // reading them gives the TE the class back.
+    void rememberClass0(std::uint8_t storage, int index);
+    bool isClass0(const _VELK_MESSAGE_RECORD& r) const;
+
     // Calls: the session whose ATD waits for the outcome.
     AtSession* dialler = nullptr;
     // The TE wants the card registered (+COPS=0 or a chosen operator).
     bool wantRegistered = true;
-    // Registration status last reported (+CREG stat), to report changes only.
+    // Registration status and network last reported (+CREG stat), to report
+    // changes only.
     int lastRegistration = -1;
+    std::string lastNetwork;
 
     // Events, on this object's thread. Defined in the topic files.
     void cardEvent(std::uint8_t event);                                           // at_card.cpp
@@ -135,7 +145,7 @@ protected:
 
 private:
     void keepRegistered();
-    void report(const Reading& r);
+    void report(const Reading& r, bool lasting = false);
 
     std::set<AtSession*> sessions_;
     bool present_ = false;
@@ -152,6 +162,7 @@ private:
     std::vector<std::string> sentPdus_;
     std::map<std::string, std::deque<int>> reports_;
     std::map<std::pair<int, int>, bool> reportRequests_;
+    std::map<std::pair<int, int>, std::string> class0_;  // (storage, index): what was stored there
     QTimer registrar_;
 
 };

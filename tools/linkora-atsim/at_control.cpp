@@ -2,9 +2,12 @@
 
 #include <QLocalSocket>
 
+#include <algorithm>
+
 #include "platform/codepage.h"
 
 #include "velkdev/sim/control_commands.h"
+#include "velkdev/sim/control_sms.h"
 #include "velkdev/sim/control_ussd.h"
 #include "velkdev/sim/control_voice.h"
 
@@ -55,6 +58,18 @@ ControlReply quirk(AtCard& card, const std::vector<std::string>& w) {
     return refused("no quirk " + w[1]);
 }
 
+// The messages a store holds, "index:sender:status" (1 read, 2 unread, 3
+// sent, 4 unsent), in index order.
+ControlReply stored(const std::vector<std::string>& w) {
+    if (w.size() != 2 || (w[1] != "sim" && w[1] != "card")) return refused("stored takes sim or card");
+    std::string text;
+    for (const _VELK_MESSAGE_RECORD& r : velk_sim::StoredMessages(w[1] == "sim" ? 0 : 1)) {
+        const std::string party = r.status <= 2 ? r.sender : r.recipient;
+        text += (text.empty() ? "" : " ") + std::to_string(r.index) + ":" + party + ":" + std::to_string(r.status);
+    }
+    return done(text);
+}
+
 }  // namespace
 
 ControlReply DeliverPdu(AtCard& card, const std::vector<std::string>& words);  // at_sms.cpp
@@ -87,6 +102,7 @@ ControlReply RunControl(AtCard& card, const std::vector<std::string>& w) {
     if (c == "pin" && w.size() == 1) return done(velk_sim::GetPin());
     if (c == "pdus" && w.size() == 1) return done(joined(card.sentPdus(), 0));
     if (c == "deliver-pdu") return DeliverPdu(card, w);
+    if (c == "stored") return stored(w);
     if ((c == "ussd-notify" || c == "ussd-request") && w.size() >= 2) {
         const std::string text = joined(w, 1);
         const bool sent = c == "ussd-request" ? velk_sim::UssdNetworkRequest(text) : velk_sim::UssdNotify(text);
@@ -105,6 +121,9 @@ ControlReply RunControl(AtCard& card, const std::vector<std::string>& w) {
     // The card's texts are in the system code page; the channel speaks UTF-8.
     std::vector<std::string> words;
     for (const std::string& word : w) words.push_back(codepage::FromQString(QString::fromStdString(word)).toStdString());
+    // The network's messages go where +CPMS put the receive store, unless told.
+    if (c == "deliver" && std::find(words.begin(), words.end(), "--store") == words.end())
+        words.insert(words.end(), {"--store", card.receiveStore ? "card" : "sim"});
     const velk_sim::CommandReply r = velk_sim::RunCommand(words);
     return {r.ok, codepage::ToQString(r.text.c_str()).toStdString()};
 }

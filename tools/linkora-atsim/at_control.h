@@ -5,7 +5,10 @@
 //   state                      pin-left, puk-left, pin-enabled, registered, calls
 //   pin                        the SIM's current PIN
 //   pdus                       the SUBMIT PDUs the network took, in hex, in order
-//   deliver-pdu HEX [sim|card] a DELIVER PDU from the network (class 0 goes to the TE)
+//   deliver-pdu HEX [sim|card] a DELIVER PDU from the network, stored where
+//                              named, else in +CPMS's receive store ("deliver"
+//                              without --store goes there too)
+//   stored sim|card            the messages a store holds, index:party:status
 //   ussd-notify TEXT | ussd-request TEXT    the network's USSD notice or request
 //   quirk echo|urc-inside on|off, quirk sim-busy N
 //   dtmf | calls | dialled     what the card was told

@@ -153,6 +153,9 @@ void choose(AtSession& s, const std::string& plmn, int act, Answer& a) {
             return Velk_SetOperator(&choice);
         },
         [](AtSession& session, VELK_RESULT r) {
+            // The card tells its new registration before its answer, as the
+            // TE waits for it: searching, then the chosen network.
+            session.card().networkChanged();
             Answer done;
             if (r == VELK_E_NOT_ALLOWED) done.cme(kCmeNetworkNotAllowed);
             else if (r == VELK_E_FAILED) done.cme(kCmeNoService);
@@ -285,19 +288,25 @@ void DialData(AtSession& s, const std::string& dial, Answer& a) {
 
 void AtCard::networkChanged() {
     const Reading r = readNetwork(*this);
-    if (r.stat != lastRegistration) report(r);
+    const auto registered = [](int stat) { return stat == 1 || stat == 5; };
+    if (registered(r.stat) && registered(lastRegistration) && r.plmn != lastNetwork) {
+        // Moved to another network (a manual choice): a card re-registers,
+        // searching in between, and the TE reads the operator anew.
+        Reading searching = r;
+        searching.stat = 2;
+        report(searching, true);
+    }
+    if (r.stat != lastRegistration || r.plmn != lastNetwork) report(r);
 }
 
-void AtCard::report(const Reading& r) {
+void AtCard::report(const Reading& r, bool lasting) {
     lastRegistration = r.stat;
-    broadcast([&](AtSession& s) {
-        return std::pair<std::string, std::string>(
-            s.settings().creg ? registrationLine("+CREG", s.settings().creg, r, false) : std::string(), {});
-    });
-    broadcast([&](AtSession& s) {
-        return std::pair<std::string, std::string>(
-            s.settings().cgreg ? registrationLine("+CGREG", s.settings().cgreg, r, false) : std::string(), {});
-    });
+    lastNetwork = r.plmn;
+    for (AtSession* s : sessions_) {
+        const Settings& st = s->settings();
+        if (st.creg) s->unsolicited(registrationLine("+CREG", st.creg, r, false), {}, lasting);
+        if (st.cgreg) s->unsolicited(registrationLine("+CGREG", st.cgreg, r, false), {}, lasting);
+    }
 }
 
 void AddNetworkCommands(CommandTable& t) {

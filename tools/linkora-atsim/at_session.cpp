@@ -228,7 +228,7 @@ void AtSession::finishLine(const Answer& answer) {
     if (answer.final == Final::Connect) dataMode_ = true;
     if (pendingUrc_.empty() || card_.quirks().urcInside) return;
     QTimer::singleShot(kUrcGapMs, [alive = std::weak_ptr<bool>(alive_), this] {
-        if (alive.lock() && !busy() && !dataMode_) flushUnsolicited();
+        if (alive.lock() && !holdsUnsolicited()) flushUnsolicited();
     });
 }
 
@@ -261,10 +261,9 @@ void AtSession::writeFinal(const Answer& a) {
     writeLine(text);
 }
 
-void AtSession::unsolicited(const std::string& line, const std::string& pdu) {
-    pendingUrc_.emplace_back(line, pdu);
-    // Held while a command runs, a PDU is typed or the link carries data.
-    if (!busy() && !dataMode_ && !card_.quirks().urcInside) flushUnsolicited();
+void AtSession::unsolicited(const std::string& line, const std::string& pdu, bool lasting) {
+    pendingUrc_.push_back({line, pdu, lasting});
+    if (!holdsUnsolicited() && !card_.quirks().urcInside) flushUnsolicited();
 }
 
 void AtSession::flushUnsolicited() {
@@ -276,12 +275,13 @@ void AtSession::flushUnsolicited() {
         return std::string();
     };
     while (!pendingUrc_.empty()) {
-        auto [line, pdu] = std::move(pendingUrc_.front());
+        const Urc urc = std::move(pendingUrc_.front());
         pendingUrc_.pop_front();
-        const std::string k = kind(line);
-        const bool superseded = !k.empty() && std::any_of(pendingUrc_.begin(), pendingUrc_.end(),
-                                                          [&](const auto& later) { return kind(later.first) == k; });
-        if (!superseded) write_("\r\n" + line + "\r\n" + (pdu.empty() ? std::string() : pdu + "\r\n"));
+        const std::string k = kind(urc.line);
+        const bool superseded = !urc.lasting && !k.empty() &&
+                                std::any_of(pendingUrc_.begin(), pendingUrc_.end(),
+                                            [&](const Urc& later) { return kind(later.line) == k; });
+        if (!superseded) write_("\r\n" + urc.line + "\r\n" + (urc.pdu.empty() ? std::string() : urc.pdu + "\r\n"));
     }
 }
 

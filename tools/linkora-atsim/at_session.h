@@ -53,7 +53,9 @@ struct Settings {
     bool cusd = false;
     std::string charset = "GSM";  // "GSM", "IRA", "UCS2"
     int copsFormat = 0;           // 0 long, 1 short, 2 numeric
-    std::uint8_t mem[3] = {0, 0, 0};  // +CPMS read/delete, write/send, receive (0 SIM, 1 card)
+    // +CPMS read/delete and write/send stores (0 SIM, 1 card); the receive
+    // store is the card's own (AtCard::receiveStore), one for all its ports.
+    std::uint8_t mem[2] = {0, 0};
 };
 
 class AtSession {
@@ -70,8 +72,10 @@ public:
 
     // Bytes from the TE.
     void receive(const std::string& bytes);
-    // An unsolicited result (one line, or a line and a PDU line).
-    void unsolicited(const std::string& line, const std::string& pdu = {});
+    // An unsolicited result (one line, or a line and a PDU line). A lasting
+    // one is a step the TE must see even when a later report of its kind
+    // follows it (the searching between two networks).
+    void unsolicited(const std::string& line, const std::string& pdu = {}, bool lasting = false);
     // Ends a command that answered Final::Deferred.
     void complete(const Answer& answer);
 
@@ -96,6 +100,10 @@ private:
     void writeLine(const std::string& text);
     void writeFinal(const Answer& answer);
     void flushUnsolicited();
+    // Unsolicited results wait while a command line runs, a PDU is typed or
+    // the link carries data; a command waiting for the network (a call being
+    // set up, a search, a registration) lets them through, as a card does.
+    bool holdsUnsolicited() const { return running_ || pduHandler_ != nullptr || dataMode_; }
     void receivePdu(char c);
 
     AtCard& card_;
@@ -103,7 +111,11 @@ private:
     Settings own_;
     Settings& settings_;
     std::string line_;
-    std::deque<std::pair<std::string, std::string>> pendingUrc_;
+    struct Urc {
+        std::string line, pdu;
+        bool lasting;
+    };
+    std::deque<Urc> pendingUrc_;
     bool running_ = false;  // a command line is being run
     bool deferred_ = false;
     std::string deferredInput_;

@@ -1,5 +1,6 @@
-// Short messages in PDU mode (TS 27.005): message service, storages, new
-// message indications, listing, reading, writing, deleting and sending.
+// Short messages in PDU mode (TS 27.005): message service, storages,
+// listing, reading, writing, deleting and sending (arrivals and reports:
+// at_sms_arrival.cpp).
 #include <QString>
 
 #include <cstring>
@@ -7,7 +8,7 @@
 
 #include "platform/codepage.h"
 #include "tools/linkora-atsim/at_card.h"
-#include "tools/linkora-atsim/at_control.h"
+#include "tools/linkora-atsim/at_sms_records.h"
 #include "velkdev/pdu/sms_pdu.h"
 #include "velkdev/sim/control.h"
 #include "velkdev/sim/control_sms.h"
@@ -17,11 +18,10 @@ namespace {
 
 using Kind = AtCommand::Kind;
 
-const char* kMemNames[] = {"SM", "ME"};
 
 std::optional<std::uint8_t> memCode(const std::string& name) {
     for (std::uint8_t i = 0; i < 2; ++i)
-        if (name == kMemNames[i]) return i;
+        if (name == MemName(i)) return i;
     return std::nullopt;
 }
 
@@ -54,7 +54,7 @@ std::string memUsage(std::uint8_t storage) {
             rec.storage = storage;
         }
     }
-    return Quote(kMemNames[storage]) + "," + std::to_string(used) + "," + std::to_string(sizes.messageCapacity);
+    return Quote(MemName(storage)) + "," + std::to_string(used) + "," + std::to_string(sizes.messageCapacity);
 }
 
 void csms(AtSession& s, const AtCommand& c, Answer& a) {
@@ -64,20 +64,22 @@ void csms(AtSession& s, const AtCommand& c, Answer& a) {
     a.line("+CSMS: 1,1,1");
 }
 
+// The store +CPMS names in place i: read/delete, write/send, receive.
+std::uint8_t& memOf(AtSession& s, std::size_t i) { return i < 2 ? s.settings().mem[i] : s.card().receiveStore; }
+
 void cpms(AtSession& s, const AtCommand& c, Answer& a) {
     if (c.kind == Kind::Test) return a.line("+CPMS: (\"SM\",\"ME\"),(\"SM\",\"ME\"),(\"SM\",\"ME\")");
-    Settings& st = s.settings();
-    for (std::uint8_t m : st.mem)
-        if (!storeReady(m, a)) return;
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!storeReady(memOf(s, i), a)) return;
     if (c.kind == Kind::Read) {
         std::string line = "+CPMS: ";
-        for (int i = 0; i < 3; ++i) line += (i ? "," : "") + memUsage(st.mem[i]);
+        for (std::size_t i = 0; i < 3; ++i) line += (i ? "," : "") + memUsage(memOf(s, i));
         return a.line(line);
     }
     if (c.kind != Kind::Set) return a.fail();
     const auto args = SplitArgs(c.args);
     if (!args || args->empty() || args->size() > 3) return a.cms(kCmsNotSupported);
-    std::uint8_t chosen[3] = {st.mem[0], st.mem[1], st.mem[2]};
+    std::uint8_t chosen[3] = {memOf(s, 0), memOf(s, 1), memOf(s, 2)};
     for (std::size_t i = 0; i < args->size(); ++i) {
         if (!(*args)[i].present) continue;
         const auto code = memCode((*args)[i].text);
@@ -86,8 +88,8 @@ void cpms(AtSession& s, const AtCommand& c, Answer& a) {
         chosen[i] = *code;
     }
     std::string line = "+CPMS: ";
-    for (int i = 0; i < 3; ++i) {
-        st.mem[i] = chosen[i];
+    for (std::size_t i = 0; i < 3; ++i) {
+        memOf(s, i) = chosen[i];
         const std::string u = memUsage(chosen[i]);
         line += (i ? "," : "") + u.substr(u.find(',') + 1);
     }
@@ -123,151 +125,6 @@ void cnmi(AtSession& s, const AtCommand& c, Answer& a) {
 }
 
 
-// --- Records and PDUs ------------------------------------------------------
-
-using Record = _VELK_MESSAGE_RECORD;
-
-// AT <stat> (27.005 3.1) and the library's status codes.
-struct StatPair {
-    int at;
-    std::uint8_t status;
-};
-constexpr StatPair kStats[] = {{0, 2}, {1, 1}, {2, 4}, {3, 3}};
-constexpr int kStatAll = 4;
-
-int atStat(std::uint8_t status) {
-    for (const StatPair& p : kStats)
-        if (p.status == status) return p.at;
-    return 1;
-}
-
-std::uint8_t velkStatus(int at) {
-    for (const StatPair& p : kStats)
-        if (p.at == at) return p.status;
-    return 4;
-}
-
-std::u16string fieldText(const char* field, std::size_t width) {
-    return codepage::ToQString(field, codepage::FieldLength(field, width)).toStdU16String();
-}
-
-std::string plain(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
-
-bool isNumber(const std::string& s) {
-    if (s.empty()) return false;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if (!(std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '*' || s[i] == '#' || (s[i] == '+' && i == 0)))
-            return false;
-    return true;
-}
-
-pdu::Address addressOf(const char* field, std::size_t width) {
-    const std::string text = plain(fieldText(field, width));
-    return pdu::Address{text, !isNumber(text)};
-}
-
-int localZoneQuarters() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    return static_cast<int>(tm.tm_gmtoff / 900);
-}
-
-pdu::Timestamp timestampOf(const std::uint16_t words[7]) {
-    if (words[0] == 0) {
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, localZoneQuarters()};
-    }
-    return {words[0], words[1], words[2], words[3], words[4], words[5], localZoneQuarters()};
-}
-
-pdu::UserData userDataOf(const Record& r) {
-    pdu::UserData ud;
-    ud.text = fieldText(reinterpret_cast<const char*>(r.body), sizeof r.body);
-    ud.coding = pdu::ToSeptets(ud.text) ? pdu::Coding::Gsm7 : pdu::Coding::Ucs2;
-    if (r.concatenated && r.total > 0 && r.partNumber > 0)
-        ud.concat = pdu::Concat{r.reference, r.total, r.partNumber, r.reference > 0xFF};
-    return ud;
-}
-
-// A stored record as the PDU a card lists: a DELIVER for a received
-// message, a SUBMIT for one stored to be sent.
-pdu::Bytes pduOf(const Record& r) {
-    const pdu::Address smsc = addressOf(r.serviceCentre, sizeof r.serviceCentre);
-    if (r.status == 1 || r.status == 2) {
-        pdu::Deliver d;
-        if (!smsc.number.empty()) d.smsc = smsc;
-        d.originator = addressOf(r.sender, sizeof r.sender);
-        d.protocolId = static_cast<std::uint8_t>(r.replaceType);
-        d.serviceCentreTime = timestampOf(r.receivedTime);
-        d.userData = userDataOf(r);
-        return pdu::Encode(d);
-    }
-    pdu::Submit m;
-    m.destination = addressOf(r.recipient, sizeof r.recipient);
-    m.protocolId = static_cast<std::uint8_t>(r.replaceType);
-    m.userData = userDataOf(r);
-    return pdu::Encode(m);
-}
-
-void putText(char* field, std::size_t width, const std::string& text) { codepage::CopyText(field, width, text.c_str()); }
-
-// The user data as a record keeps it: code-page text (coding 4, the text
-// form the library stores whatever the air coding was).
-bool putBody(Record& r, const pdu::UserData& ud) {
-    std::u16string text = ud.text;
-    if (ud.coding == pdu::Coding::Data8) text.assign(ud.data.begin(), ud.data.end());
-    const QByteArray bytes = codepage::FromQString(QString::fromStdU16String(text));
-    if (static_cast<std::size_t>(bytes.size()) > 255) return false;
-    std::memcpy(r.body, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    r.bodyLength = static_cast<std::uint8_t>(bytes.size());
-    r.coding = VELK_CODING_UCS2;
-    if (ud.concat) {
-        r.concatenated = 1;
-        r.reference = ud.concat->reference;
-        r.total = ud.concat->total;
-        r.partNumber = ud.concat->part;
-    }
-    return true;
-}
-
-void nowWords(std::uint16_t words[7]) {
-    const pdu::Timestamp t = timestampOf(words);  // words[0] is 0: now
-    const int v[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
-    for (int i = 0; i < 6; ++i) words[i] = static_cast<std::uint16_t>(v[i]);
-}
-
-// A record from a PDU the TE wrote or sent; false for one the card cannot keep.
-bool recordOf(const pdu::Message& m, std::uint8_t storage, std::uint8_t status, Record& r) {
-    r = Record{};
-    r.cbSize = sizeof r;
-    r.storage = storage;
-    r.status = status;
-    if (const auto* s = std::get_if<pdu::Submit>(&m)) {
-        if (s->destination.alphanumeric || s->destination.number.empty()) return false;
-        putText(r.recipient, sizeof r.recipient, s->destination.number);
-        if (s->smsc) putText(r.serviceCentre, sizeof r.serviceCentre, s->smsc->number);
-        r.replaceType = s->protocolId >= 0x41 && s->protocolId <= 0x47 ? s->protocolId : 0;
-        nowWords(r.sentTime);
-        return putBody(r, s->userData);
-    }
-    if (const auto* d = std::get_if<pdu::Deliver>(&m)) {
-        putText(r.sender, sizeof r.sender, d->originator.number);
-        if (d->smsc) putText(r.serviceCentre, sizeof r.serviceCentre, d->smsc->number);
-        const pdu::Timestamp& t = d->serviceCentreTime;
-        const int v[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
-        for (int i = 0; i < 6; ++i) r.receivedTime[i] = static_cast<std::uint16_t>(v[i]);
-        return putBody(r, d->userData);
-    }
-    return false;
-}
-
 // --- Commands --------------------------------------------------------------
 
 std::optional<std::vector<AtArg>> numbers(const AtCommand& c, std::size_t min, std::size_t max,
@@ -286,8 +143,8 @@ std::optional<std::vector<AtArg>> numbers(const AtCommand& c, std::size_t min, s
     return args;
 }
 
-void listOne(Answer& a, const char* prefix, const std::string& head, const Record& r) {
-    const pdu::Bytes b = pduOf(r);
+void listOne(AtSession& s, Answer& a, const char* prefix, const std::string& head, const Record& r) {
+    const pdu::Bytes b = PduOf(r, s.card().isClass0(r));
     a.line(std::string(prefix) + head + std::to_string(pdu::TpduLength(b)));
     a.lines.back() += "\r\n" + pdu::ToHex(b);
 }
@@ -309,12 +166,12 @@ void cmgl(AtSession& s, const AtCommand& c, Answer& a) {
     Record rec{};
     rec.storage = storage;
     for (VELK_RESULT r = Velk_GetFirstMessage(0, &rec); r == VELK_OK; r = Velk_GetNextMessage(&rec)) {
-        if (stat == kStatAll || atStat(rec.status) == stat) found.push_back(rec);
+        if (stat == kStatAll || AtStat(rec.status) == stat) found.push_back(rec);
         rec = Record{};
         rec.storage = storage;
     }
     for (const Record& r : found) {
-        listOne(a, "+CMGL: ", std::to_string(r.index) + "," + std::to_string(atStat(r.status)) + ",,", r);
+        listOne(s, a, "+CMGL: ", std::to_string(r.index) + "," + std::to_string(AtStat(r.status)) + ",,", r);
         // Listing a received message reads it.
         if (r.status == 2) Velk_SetMessageStatus(r.index, 1, storage);
     }
@@ -344,7 +201,7 @@ void cmgr(AtSession& s, const AtCommand& c, Answer& a) {
     const std::uint8_t storage = s.settings().mem[0];
     Record r;
     if (!readStored(storage, c.args, r, a)) return;
-    listOne(a, "+CMGR: ", std::to_string(atStat(r.status)) + ",,", r);
+    listOne(s, a, "+CMGR: ", std::to_string(AtStat(r.status)) + ",,", r);
     if (r.status == 2) Velk_SetMessageStatus(r.index, 1, storage);
 }
 
@@ -387,7 +244,7 @@ void cmgw(AtSession& s, const AtCommand& c, Answer& a) {
         const auto dir = stat <= 1 ? pdu::Direction::FromNetwork : pdu::Direction::ToNetwork;
         const pdu::Decoded d = pdu::Decode(*pdu::FromHex(hex), dir);
         Record r;
-        if (!d.message || !recordOf(*d.message, storage, velkStatus(stat), r)) return ans.cms(kCmsBadPdu);
+        if (!d.message || !RecordOf(*d.message, storage, VelkStatus(stat), r)) return ans.cms(kCmsBadPdu);
         const auto* submit = std::get_if<pdu::Submit>(&*d.message);
         if (VELK_RESULT res = Velk_SaveMessage(&r)) return ans.cms(res == VELK_E_FULL ? kCmsMemoryFull : CmsFor(res));
         session.card().rememberReportRequest(storage, r.index, submit && submit->statusReportRequest);
@@ -424,7 +281,7 @@ void cmgs(AtSession& s, const AtCommand& c, Answer& a) {
     s.expectPdu(*length, [](AtSession& session, const std::string& hex, Answer& ans) {
         const pdu::Decoded d = pdu::Decode(*pdu::FromHex(hex), pdu::Direction::ToNetwork);
         Record r;
-        if (!d.message || !recordOf(*d.message, 2, 3, r)) return ans.cms(kCmsBadPdu);
+        if (!d.message || !RecordOf(*d.message, 2, 3, r)) return ans.cms(kCmsBadPdu);
         sendRecord(session, r, std::get<pdu::Submit>(*d.message).statusReportRequest, hex, "+CMGS: ", ans);
     });
     a.final = Final::Prompt;
@@ -439,21 +296,21 @@ void cmss(AtSession& s, const AtCommand& c, Answer& a) {
     Record r;
     if (!readStored(storage, (*args)[0].text, r, a)) return;
     if (args->size() >= 2 && (*args)[1].present) {
-        if (!isNumber((*args)[1].text)) return a.cms(kCmsNotSupported);
-        putText(r.recipient, sizeof r.recipient, (*args)[1].text);
+        if (!IsNumber((*args)[1].text)) return a.cms(kCmsNotSupported);
+        PutText(r.recipient, sizeof r.recipient, (*args)[1].text);
     }
-    const std::string hex = pdu::ToHex(pduOf(r));
+    const std::string hex = pdu::ToHex(PduOf(r));
     const bool report = s.card().reportRequested(storage, r.index);
     Record out = r;
     out.status = 3;
-    putBody(out, userDataOf(r));
+    PutBody(out, UserDataOf(r));
     sendRecord(s, out, report, hex, "+CMSS: ", a);
     if (!a.failed() && r.status == 4) {
         // Sent from storage: the stored copy now counts as sent.
         r.cbSize = sizeof r;
         Velk_DeleteMessage(r.index, storage);
         r.status = 3;
-        putBody(r, userDataOf(r));
+        PutBody(r, UserDataOf(r));
         Velk_SaveMessage(&r);
     }
 }
@@ -471,8 +328,8 @@ void csca(AtSession& s, const AtCommand& c, Answer& a) {
     const auto args = SplitArgs(c.args);
     if (!args || args->empty() || args->size() > 2) return a.cms(kCmsNotSupported);
     bool ok = true;
-    const std::string number = plain(s.decodeText((*args)[0].text, &ok));
-    if (!ok || !isNumber(number) || number.size() > 20) return a.cms(kCmsNotSupported);
+    const std::string number = Plain(s.decodeText((*args)[0].text, &ok));
+    if (!ok || !IsNumber(number) || number.size() > 20) return a.cms(kCmsNotSupported);
     if (VELK_RESULT r = Velk_SetSmsCenter(number.c_str())) a.cms(CmsFor(r));
 }
 
@@ -480,96 +337,7 @@ void cnma(AtSession&, const AtCommand& c, Answer& a) {
     if (c.kind == Kind::Read) a.fail();
 }
 
-// The status a report carries (TS 23.040 9.2.3.15): delivered, or a
-// permanent failure for a message the network could not deliver.
-constexpr std::uint8_t kDelivered = 0x00, kUndeliverable = 0x41;
-
 }  // namespace
-
-void AtCard::smsArrived(std::uint8_t storage, std::uint32_t index) {
-    if (storage > 1) return;
-    broadcast([&](AtSession& s) {
-        const bool indicate = s.settings().cnmi[1] == 1;
-        return std::pair<std::string, std::string>(
-            indicate ? "+CMTI: " + Quote(kMemNames[storage]) + "," + std::to_string(index) : std::string(), {});
-    });
-}
-
-void AtCard::smsReport(std::uint8_t status, const std::string& number, const std::string& time) {
-    pdu::StatusReport r;
-    char centre[34] = {};
-    if (Velk_GetSmsCenter(centre) == VELK_OK && centre[0]) r.smsc = pdu::Address{centre};
-    const int mr = takeReport(number);
-    r.reference = static_cast<std::uint8_t>(mr < 0 ? 0 : mr);
-    r.recipient = pdu::Address{number, !isNumber(number)};
-    std::uint16_t now[7] = {};
-    r.serviceCentreTime = r.dischargeTime = timestampOf(now);
-    r.status = status == 0 ? kDelivered : kUndeliverable;
-    const pdu::Bytes b = pdu::Encode(r);
-    broadcast([&](AtSession& s) {
-        const bool route = s.settings().cnmi[3] == 1;
-        return std::pair<std::string, std::string>(
-            route ? "+CDS: " + std::to_string(pdu::TpduLength(b)) : std::string(), pdu::ToHex(b));
-    });
-    (void)time;
-}
-
-// A class-0 message is not stored: it goes to the TE as +CMT.
-void AtCard::smsClass0(const std::string& sender, const std::string& text) {
-    pdu::Deliver d;
-    char centre[34] = {};
-    if (Velk_GetSmsCenter(centre) == VELK_OK && centre[0]) d.smsc = pdu::Address{centre};
-    const std::u16string from = codepage::ToQString(sender.c_str()).toStdU16String();
-    d.originator = pdu::Address{plain(from), !isNumber(plain(from))};
-    std::uint16_t now[7] = {};
-    d.serviceCentreTime = timestampOf(now);
-    d.userData.text = codepage::ToQString(text.c_str()).toStdU16String();
-    d.userData.coding = pdu::ToSeptets(d.userData.text) ? pdu::Coding::Gsm7 : pdu::Coding::Ucs2;
-    d.userData.messageClass = 0;
-    const pdu::Bytes b = pdu::Encode(d);
-    broadcast([&](AtSession& s) {
-        const bool route = s.settings().cnmi[1] >= 1;
-        return std::pair<std::string, std::string>(
-            route ? "+CMT: ," + std::to_string(pdu::TpduLength(b)) : std::string(), pdu::ToHex(b));
-    });
-}
-
-// deliver-pdu HEX [sim|card]: a DELIVER from the network, stored and
-// indicated (class 0: handed to the TE only).
-ControlReply DeliverPdu(AtCard& card, const std::vector<std::string>& w) {
-    if (w.size() < 2 || w.size() > 3) return {false, "deliver-pdu takes HEX [sim|card]"};
-    const auto bytes = pdu::FromHex(w[1]);
-    if (!bytes) return {false, "not hex"};
-    const pdu::Decoded d = pdu::Decode(*bytes, pdu::Direction::FromNetwork);
-    const auto* m = d.message ? std::get_if<pdu::Deliver>(&*d.message) : nullptr;
-    if (!m) return {false, d.error.empty() ? "not a DELIVER" : d.error};
-    const std::uint8_t storage = w.size() == 3 && w[2] == "card" ? 1 : 0;
-    if (w.size() == 3 && w[2] != "card" && w[2] != "sim") return {false, "store sim or card"};
-    const auto toText = [](const std::u16string& t) { return codepage::FromQString(QString::fromStdU16String(t)).toStdString(); };
-    const std::u16string body = m->userData.coding == pdu::Coding::Data8
-                                    ? std::u16string(m->userData.data.begin(), m->userData.data.end())
-                                    : m->userData.text;
-    if (m->userData.messageClass == 0) {
-        card.smsClass0(toText(std::u16string(m->originator.number.begin(), m->originator.number.end())), toText(body));
-        return {true, "class 0 message handed to the TE"};
-    }
-    velk_sim::IncomingSms sms;
-    sms.sender = m->originator.number;
-    sms.text = toText(body);
-    sms.serviceCentre = m->smsc ? m->smsc->number : std::string();
-    sms.replaceType = m->protocolId >= 0x41 && m->protocolId <= 0x47 ? m->protocolId : 0;
-    if (m->userData.concat) {
-        sms.reference = m->userData.concat->reference;
-        sms.total = m->userData.concat->total;
-        sms.part = m->userData.concat->part;
-    }
-    const pdu::Timestamp& t = m->serviceCentreTime;
-    sms.time = {static_cast<std::uint16_t>(t.year), static_cast<std::uint16_t>(t.month), static_cast<std::uint16_t>(t.day),
-                static_cast<std::uint16_t>(t.hour), static_cast<std::uint16_t>(t.minute), static_cast<std::uint16_t>(t.second)};
-    const int index = velk_sim::DeliverSms(storage, sms);
-    if (index < 0) return {false, "the store is full or not ready"};
-    return {true, "stored at " + std::to_string(index)};
-}
 
 void AddSmsCommands(CommandTable& t) {
     t["+CSMS"] = csms;

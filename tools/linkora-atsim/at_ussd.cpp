@@ -24,11 +24,15 @@ void cusd(AtSession& s, const AtCommand& c, Answer& a) {
     }
     s.settings().cusd = *n == 1;
     if (args->size() < 2) return;
-    // The string comes in the TE's character set; a TE that sends plain
-    // text in UCS2 mode is understood too, as cards do.
+    // The string comes in the TE's character set (UCS2: four hex digits a
+    // character); a string that is not in it is refused, as a card does.
     bool ok = true;
-    std::u16string wide = s.decodeText((*args)[1].text, &ok);
-    if (!ok) wide.assign((*args)[1].text.begin(), (*args)[1].text.end());
+    const std::u16string wide = s.decodeText((*args)[1].text, &ok);
+    if (!ok) return a.cme(kCmeBadParameter);
+    if (args->size() == 3 && (*args)[2].present) {
+        const auto dcs = ParseNumber((*args)[2].text);
+        if (!dcs || *dcs > 0xFF) return a.cme(kCmeBadParameter);
+    }
     std::string text;
     for (char16_t u : wide) {
         if (u < 0x20 || u > 0x7E) return a.cme(kCmeBadParameter);

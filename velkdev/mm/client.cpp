@@ -42,16 +42,19 @@ std::map<QString, std::map<QString, QVariantMap>> managedObjects(int timeoutMs) 
     return out;
 }
 
-// The modem the program takes: the one LINKORA_MM_MODEM names (an object
-// path), else any.
-bool wanted(const QString& path) {
+// The modem the program takes: the one LINKORA_MM_MODEM names, by its
+// object path or by its device (which stays when the card is pulled out and
+// put back, while ModemManager gives the new modem a new path), else any.
+bool wanted(const QString& path, const std::map<QString, QVariantMap>& ifaces) {
     const QString only = qEnvironmentVariable("LINKORA_MM_MODEM");
-    return only.isEmpty() || only == path;
+    auto modem = ifaces.find(kModemIface);
+    if (modem == ifaces.end()) return false;
+    return only.isEmpty() || only == path || only == modem->second.value(QStringLiteral("Device")).toString();
 }
 
 QString firstModem(const std::map<QString, std::map<QString, QVariantMap>>& objects) {
     for (const auto& [path, ifaces] : objects)
-        if (ifaces.count(kModemIface) && wanted(path)) return path;
+        if (wanted(path, ifaces)) return path;
     return {};
 }
 
@@ -237,7 +240,7 @@ public slots:
         const QString path = ToPath(m.arguments().at(0));
         const auto ifaces = ToInterfaces(m.arguments().at(1));
         change([&](ModemView& v, Local&) {
-            if (v.path.isEmpty() && ifaces.count(kModemIface) && wanted(path)) v.path = path;
+            if (v.path.isEmpty() && wanted(path, ifaces)) v.path = path;
             if (v.path != path) return;
             for (const auto& [iface, props] : ifaces) applyProperties(v, iface, props);
         });
