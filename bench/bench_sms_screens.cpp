@@ -12,7 +12,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +82,7 @@ bool run(int messages, Figures* out) {
         list.resize(698, 373);
         list.show();
         list.ShowBox(FOLDER_INBOX, STORAGE_PC);
-        if (list.ListViewSms->topLevelItemCount() != messages) return false;
+        if (list.ListViewSms->model()->rowCount() != messages) return false;
         out->reload = timed([&] { list.ReloadList(); });
         out->sort = timed([&] {
             for (int c = 0; c < 5; ++c) list.SortBy(c);
@@ -105,7 +105,7 @@ bool run(int messages, Figures* out) {
         list.ListViewSms->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(messages / 2 - 1, 4)),
                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
         out->erase = timed([&] { list.btnDelSmsClick(); });
-        if (list.ListViewSms->topLevelItemCount() != messages - messages / 2) return false;
+        if (list.ListViewSms->model()->rowCount() != messages - messages / 2) return false;
     }
     return BL_Shutdown() == 0;
 }

@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolTip>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 
 #include "app/windows.h"
@@ -18,15 +18,15 @@
 #include "platform/codepage.h"
 #include "sms/domain/bl_sms.h"
 #include "sms/frmsmsedit.h"
+#include "sms/smslistmodel.h"
 #include "sms/smsui.h"
 #include "widgets/imagebutton.h"
-#include "widgets/sortkeys.h"
 #include "widgets/skin.h"
 
 namespace {
 constexpr int kWidth = 698;
 constexpr int kHeight = 373;
-constexpr int kColumns = TFrmSmsList::kColumnCount;
+constexpr int kColumns = TSmsListModel::kColumnCount;
 // Wider than the classic layout where today's fonts need it (the time).
 constexpr int kWidths[kColumns] = {104, 96, 152, 44, 56};
 constexpr int kTimeColumn = 2;
@@ -101,10 +101,11 @@ void TFrmSmsList::buildControls() {
     cbbChooseStorage->addItems({GetString(2045), GetString(2046)});
     cbbChooseStorage->setGeometry(kWidth - 130, 15, 118, 22);
 
-    ListViewSms = new QTreeWidget(this);
+    Model = new TSmsListModel(this);
+    ListViewSms = new QTreeView(this);
     ListViewSms->setObjectName(QStringLiteral("ListViewSms"));
     ListViewSms->setGeometry(left, 42, kWidth - left - 10, 282);
-    ListViewSms->setColumnCount(kColumns);
+    ListViewSms->setModel(Model);
     ListViewSms->setHeaderHidden(true);
     ListViewSms->setRootIsDecorated(false);
     ListViewSms->setUniformRowHeights(true);
@@ -144,7 +145,7 @@ void TFrmSmsList::buildControls() {
     connect(btnDraftBox, &QAbstractButton::clicked, this, &TFrmSmsList::btnDraftBoxClick);
     connect(btnWriteSms, &QAbstractButton::clicked, this, &TFrmSmsList::btnWriteSmsClick);
     connect(cbbChooseStorage, QOverload<int>::of(&QComboBox::activated), this, &TFrmSmsList::cbbChooseStorageChange);
-    connect(ListViewSms, &QTreeWidget::itemDoubleClicked, this, [this] { btnEditSmsClick(); });
+    connect(ListViewSms, &QAbstractItemView::doubleClicked, this, [this] { btnEditSmsClick(); });
     updateCaptionAndButtons();
 }
 
@@ -170,81 +171,38 @@ void TFrmSmsList::ReloadList() {
     updateCaptionAndButtons();
 }
 
-// A row remembers which of rows_ it shows, so sorting moves the rows the
-// view already has instead of copying records and making rows anew.
-class TFrmSmsList::Row : public QTreeWidgetItem {
-public:
-    explicit Row(std::size_t at) : at(at) {}
-    std::size_t at;
-};
-
 void TFrmSmsList::fill() {
-    rows_.clear();
-    SmsRecord r{};
-    r.folder = folder_;
-    r.storage = storage_;
-    for (std::uint16_t res = BL_GetFirstSms(&r); res == 0; res = BL_GetNextSms(&r)) rows_.push_back(r);
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows_.size()));
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        auto* item = new Row(i);
-        for (int c = 0; c < kColumns; ++c) item->setText(c, cellText(rows_[i], c));
-        items.push_back(item);
-    }
-    keys_.Reset();
     // Newest first: the time text sorts as the time does.
     sortColumn_ = kTimeColumn;
     sortDescending_ = true;
-    sortItems(items);
-    // Dropping the selection first keeps the clear linear: the view would
-    // otherwise mend its selection ranges for every row taken out.
-    ListViewSms->clearSelection();
-    ListViewSms->clear();
-    ListViewSms->addTopLevelItems(items);
-}
-
-void TFrmSmsList::sortItems(QList<QTreeWidgetItem*>& items) {
-    keys_.Ensure(sortColumn_, rows_.size(), [&](std::size_t at) { return cellText(rows_[at], sortColumn_); });
-    keys_.Sort(items, sortColumn_, sortDescending_, [](const QTreeWidgetItem* item) { return static_cast<const Row*>(item)->at; });
+    Model->Refill(
+        [this](SmsRecord& r, bool first) {
+            r.folder = folder_;
+            r.storage = storage_;
+            return (first ? BL_GetFirstSms(&r) : BL_GetNextSms(&r)) == 0;
+        },
+        BL_GetSmsCount(folder_, storage_), sortColumn_, sortDescending_);
 }
 
 void TFrmSmsList::SortBy(int column) {
     if (column < 0 || column >= kColumns) return;
     sortDescending_ = column == sortColumn_ ? !sortDescending_ : false;
     sortColumn_ = column;
-    ListViewSms->clearSelection();
-    QTreeWidgetItem* root = ListViewSms->invisibleRootItem();
-    QList<QTreeWidgetItem*> items = root->takeChildren();
-    sortItems(items);
-    root->addChildren(items);
+    Model->Sort(sortColumn_, sortDescending_);
 }
 
-const SmsRecord* TFrmSmsList::recordAt(int row) const {
-    const auto* item = static_cast<const Row*>(ListViewSms->topLevelItem(row));
-    return item ? &rows_[item->at] : nullptr;
-}
+const SmsRecord* TFrmSmsList::recordAt(int row) const { return Model->At(row); }
 
 std::vector<SmsRecord> TFrmSmsList::Rows() const {
     std::vector<SmsRecord> out;
-    out.reserve(rows_.size());
-    for (int i = 0; i < ListViewSms->topLevelItemCount(); ++i) out.push_back(*recordAt(i));
+    out.reserve(static_cast<std::size_t>(Model->rowCount()));
+    for (int i = 0; i < Model->rowCount(); ++i) out.push_back(*recordAt(i));
     return out;
 }
 
 QString TFrmSmsList::CellText(int row, int column) const {
     const SmsRecord* r = recordAt(row);
-    return r ? cellText(*r, column) : QString();
-}
-
-QString TFrmSmsList::cellText(const SmsRecord& r, int column) {
-    switch (column) {
-    case 0: return codepage::ToQString(r.number, sizeof r.number);
-    case 1: return codepage::ToQString(r.name, sizeof r.name);
-    case 2: return codepage::ToQString(r.time, sizeof r.time);
-    case 3: return smsui::StatusText(r);
-    case 4: return smsui::PartsText(r);
-    default: return {};
-    }
+    return r ? TSmsListModel::CellText(*r, column) : QString();
 }
 
 // ---- caption, buttons and states ------------------------------------------------
@@ -348,9 +306,9 @@ bool TFrmSmsList::eventFilter(QObject* watched, QEvent* e) {
     if (!ListViewSms) return QWidget::eventFilter(watched, e);  // still being built
     if (watched == ListViewSms->viewport() && e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
-        QTreeWidgetItem* item = ListViewSms->itemAt(help->pos());
+        const QModelIndex at = ListViewSms->indexAt(help->pos());
         const int column = ListViewSms->header()->logicalIndexAt(help->pos().x());
-        const QString text = item ? CellText(ListViewSms->indexOfTopLevelItem(item), column) : QString();
+        const QString text = at.isValid() ? CellText(at.row(), column) : QString();
         if (text.isEmpty()) QToolTip::hideText();
         else QToolTip::showText(help->globalPos(), text, ListViewSms, {}, -1);
         return true;

@@ -6,14 +6,13 @@
 //   frmsmslist_commands.cpp  read, reply, forward, save number, and the runs
 //                            over several messages (delete, move)
 //
-// The rows show copies of the store's records, kept in rows_ in the store's
-// order; each row knows its record, so a sort only moves rows. A run over
+// The rows show copies of the store's records, kept by the list's model
+// (smslistmodel.h); a sort only reorders the model's rows. A run over
 // several messages works on its own copies of the selected records and puts
 // off every reload until it ends, so a message arriving or a store reloaded
 // in between frees nothing the run still uses.
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -23,18 +22,16 @@
 #include "app/devicestate.h"
 #include "platform/winmsg.h"
 #include "sms/domain/sms_record.h"
-#include "widgets/sortkeys.h"
 
 class QComboBox;
 class QLabel;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class TImageButton;
+class TSmsListModel;
 
 class TFrmSmsList : public QWidget, public DeviceStateListener, public MessageTarget {
     Q_OBJECT
 public:
-    static constexpr int kColumnCount = 5;
     explicit TFrmSmsList(QWidget* parent);
     ~TFrmSmsList() override;
 
@@ -82,7 +79,8 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;
-    QTreeWidget* ListViewSms = nullptr;
+    QTreeView* ListViewSms = nullptr;
+    TSmsListModel* Model = nullptr;
     QComboBox* cbbChooseStorage;
     TImageButton* btnReceiveBox;
     TImageButton* btnSendBox;
@@ -103,17 +101,15 @@ protected:
 
 private:
     void buildControls();
-    class Row;
     void fill();
-    // Orders rows by the sort column's folded text.
-    void sortItems(QList<QTreeWidgetItem*>& items);
     const SmsRecord* recordAt(int row) const;
-    static QString cellText(const SmsRecord& r, int column);
+    // The selected rows, top to bottom.
+    std::vector<int> selectedRows() const;
     void updateCaptionAndButtons();
     void chooseBox(std::uint8_t folder);
     QString caption() const;
-    // The one selected record, or null after the box of `severalId`.
-    const SmsRecord* singleSelection(unsigned severalId);
+    // The one selected row, or -1 after the box of 2026 or of `severalId`.
+    int singleSelection(unsigned severalId);
     std::vector<SmsRecord> selectedRecords() const;
     enum class Run { Delete, Move };
     void runOver(const std::vector<SmsRecord>& records, Run run);
@@ -123,8 +119,6 @@ private:
     std::uint8_t storage_ = 2;
     std::uint8_t state_ = 0;
     QString savedTitle_;
-    std::vector<SmsRecord> rows_;
-    TSortKeys keys_{kColumnCount};
     int sortColumn_ = 2;
     bool sortDescending_ = true;
     bool running_ = false;

@@ -2,8 +2,8 @@
 // delete and move over the whole selection under a progress box.
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QTreeView>
 #include <algorithm>
-#include <QTreeWidget>
 
 #include "app/mainform.h"
 #include "app/messagebox.h"
@@ -17,6 +17,7 @@
 #include "sms/frmsmslist.h"
 #include "sms/frmsmsread.h"
 #include "sms/progressbox.h"
+#include "sms/smslistmodel.h"
 #include "sms/smsui.h"
 
 namespace smsui {
@@ -84,44 +85,50 @@ RunResult DeleteOrMove(QWidget* owner, const std::vector<SmsRecord>& records, bo
 }  // namespace smsui
 
 
-std::vector<SmsRecord> TFrmSmsList::selectedRecords() const {
+std::vector<int> TFrmSmsList::selectedRows() const {
     // Read from the selection's ranges once: asking each row whether it is
     // selected walks every range again, which is quadratic for a large
-    // selection made row by row.
-    const int count = ListViewSms->topLevelItemCount();
+    // selection made row by row. Ranges may overlap; each row counts once.
+    const int count = Model->rowCount();
     std::vector<bool> chosen(static_cast<std::size_t>(count), false);
     for (const QItemSelectionRange& range : ListViewSms->selectionModel()->selection())
         for (int row = std::max(0, range.top()); row <= range.bottom() && row < count; ++row)
             chosen[static_cast<std::size_t>(row)] = true;
-    std::vector<SmsRecord> out;
+    std::vector<int> out;
     for (int i = 0; i < count; ++i)
-        if (chosen[static_cast<std::size_t>(i)]) out.push_back(*recordAt(i));
+        if (chosen[static_cast<std::size_t>(i)]) out.push_back(i);
     return out;
 }
 
-const SmsRecord* TFrmSmsList::singleSelection(unsigned severalId) {
-    const QList<QTreeWidgetItem*> chosen = ListViewSms->selectedItems();
-    if (chosen.isEmpty()) {
+std::vector<SmsRecord> TFrmSmsList::selectedRecords() const {
+    const std::vector<int> rows = selectedRows();
+    std::vector<SmsRecord> out;
+    out.reserve(rows.size());
+    for (int row : rows) out.push_back(*recordAt(row));
+    return out;
+}
+
+int TFrmSmsList::singleSelection(unsigned severalId) {
+    const std::vector<int> chosen = selectedRows();
+    if (chosen.empty()) {
         ShowMessageBox(this, GetString(2026), 2);
-        return nullptr;
+        return -1;
     }
     if (chosen.size() > 1) {
         ShowMessageBox(this, GetString(severalId), 2);
-        return nullptr;
+        return -1;
     }
-    return recordAt(ListViewSms->indexOfTopLevelItem(chosen.front()));
+    return chosen.front();
 }
 
 void TFrmSmsList::btnEditSmsClick() {
-    const SmsRecord* chosen = singleSelection(2029);
-    if (!chosen) return;
-    SmsRecord record = *chosen;
+    const int row = singleSelection(2029);
+    if (row < 0) return;
+    SmsRecord record = *recordAt(row);
     if (record.folder == FOLDER_INBOX) {
         if (record.status == SMS_UNREAD && BL_SetSmsStatus(&record, 1) == 0) {
             record.status = SMS_READ;
-            rows_[static_cast<std::size_t>(chosen - rows_.data())].status = SMS_READ;
-            keys_.Reset();  // the status column's key changed
-            ListViewSms->selectedItems().front()->setText(3, smsui::StatusText(record));
+            Model->SetStatus(row, SMS_READ);
             smsui::ClearNewSms();
         }
         if (auto* reader = windows::Get<TFrmSmsRead>("TFrmSmsRead")) {
@@ -142,18 +149,18 @@ void TFrmSmsList::openEditor(int mode, const SmsRecord& record) {
 }
 
 void TFrmSmsList::btnReplySmsClick() {
-    if (const SmsRecord* chosen = singleSelection(2030)) openEditor(TFrmSmsEdit::kReply, SmsRecord(*chosen));
+    if (const int row = singleSelection(2030); row >= 0) openEditor(TFrmSmsEdit::kReply, SmsRecord(*recordAt(row)));
 }
 
 void TFrmSmsList::btnForwordSmsClick() {
-    if (const SmsRecord* chosen = singleSelection(2031)) openEditor(TFrmSmsEdit::kForward, SmsRecord(*chosen));
+    if (const int row = singleSelection(2031); row >= 0) openEditor(TFrmSmsEdit::kForward, SmsRecord(*recordAt(row)));
 }
 
 void TFrmSmsList::btnSaveNumClick() {
-    const SmsRecord* chosen = singleSelection(2032);
-    if (!chosen) return;
+    const int row = singleSelection(2032);
+    if (row < 0) return;
     if (auto* contacts = windows::Get<TFrmContacts>("TFrmContacts"))
-        contacts->SaveNumber(codepage::ToQString(chosen->number, 128), this);
+        contacts->SaveNumber(codepage::ToQString(recordAt(row)->number, 128), this);
 }
 
 void TFrmSmsList::btnDelSmsClick() {

@@ -22,6 +22,9 @@ public:
         for (Column& c : columns_) c.built = false;
     }
 
+    // Forgets one column's keys: its texts changed.
+    void Reset(int column) { columns_.at(static_cast<std::size_t>(column)).built = false; }
+
     bool Has(int column) const { return columns_.at(static_cast<std::size_t>(column)).built; }
 
     // Keys of `column` for rows 0..rows-1, text(row) giving each row's text.
@@ -40,6 +43,25 @@ public:
         }
         c.starts.push_back(static_cast<std::uint32_t>(c.chars.size()));
         c.built = true;
+    }
+
+    // Keys row by row, each row's cells at once while its data is at hand:
+    // Clear, then Add every column's text for each row in turn.
+    void Clear(std::size_t expectedRows = 0) {
+        for (Column& c : columns_) {
+            c.chars.clear();
+            c.starts.clear();
+            c.starts.reserve(expectedRows + 1);
+            c.starts.push_back(0);
+            c.built = true;
+        }
+    }
+    void Add(int column, const QString& text) {
+        Column& c = columns_[static_cast<std::size_t>(column)];
+        const QString folded = text.toCaseFolded();
+        const auto* units = reinterpret_cast<const char16_t*>(folded.utf16());
+        c.chars.insert(c.chars.end(), units, units + folded.size());
+        c.starts.push_back(static_cast<std::uint32_t>(c.chars.size()));
     }
 
     std::u16string_view Key(int column, std::size_t row) const {

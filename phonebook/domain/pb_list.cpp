@@ -1,11 +1,18 @@
 #include "phonebook/domain/pb_list.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <cstring>
 
 #include "platform/codepage.h"
 
 namespace {
+// size is a power of two. (Not named "slots": Qt defines that word away.)
+std::size_t slotOf(std::string_view number, std::size_t size) {
+    return std::hash<std::string_view>{}(number) & (size - 1);
+}
+
 std::string_view numberOf(const _VELK_CONTACT_RECORD& r, int slot) {
     const char* n = r.numbers[slot].number;
     return {n, codepage::FieldLength(n, sizeof r.numbers[slot].number)};
@@ -24,6 +31,8 @@ void ContactList::Clear() {
     byIndex_.clear();
     byNumber_.clear();
     lengths_.clear();
+    filter_.clear();
+    filtered_ = 0;
 }
 
 void ContactList::insertOrdered(Bucket& b, Node* n) {
@@ -45,6 +54,7 @@ void ContactList::indexNumbers(Node* n) {
         seen[count++] = num;
         insertOrdered(byNumber_[std::string(num)], n);
         ++lengths_[num.size()];
+        filterAdd(num);
     }
 }
 
@@ -62,6 +72,7 @@ void ContactList::unindexNumbers(Node* n) {
         }
         auto l = lengths_.find(num.size());
         if (l != lengths_.end() && --l->second == 0) lengths_.erase(l);
+        filterRemove(num);
     }
 }
 
@@ -81,6 +92,34 @@ Node* ContactList::newNode() {
 void ContactList::freeNode(Node* n) {
     *n = Node{};
     free_.push_back(n);
+}
+
+void ContactList::filterAdd(std::string_view number) {
+    ++filtered_;
+    if (filtered_ * 8 <= filter_.size()) {
+        std::uint8_t& c = filter_[slotOf(number, filter_.size())];
+        if (c < 255) ++c;
+        return;
+    }
+    // Grown to sixteen slots an entry and filled again from the index, which
+    // already holds this number.
+    filter_.assign(std::max<std::size_t>(1024, std::bit_ceil(filtered_ * 16)), 0);
+    for (const auto& [key, bucket] : byNumber_) {
+        std::uint8_t& c = filter_[slotOf(key, filter_.size())];
+        c = static_cast<std::uint8_t>(std::min<std::size_t>(255, c + bucket.size()));
+    }
+}
+
+void ContactList::filterRemove(std::string_view number) {
+    if (filtered_ == 0 || filter_.empty()) return;
+    --filtered_;
+    std::uint8_t& c = filter_[slotOf(number, filter_.size())];
+    // A saturated count no longer knows its true size: it stays set.
+    if (c > 0 && c < 255) --c;
+}
+
+bool ContactList::filterMayHold(std::string_view number) const {
+    return !filter_.empty() && filter_[slotOf(number, filter_.size())] != 0;
 }
 
 Node* ContactList::Append(const _VELK_CONTACT_RECORD& r) {
@@ -148,6 +187,7 @@ Node* ContactList::FindByNumber(const char* text, std::size_t len) const {
     for (const auto& [numberLen, count] : lengths_) {
         if (numberLen > len) continue;
         for (std::size_t at = 0; at + numberLen <= len; ++at) {
+            if (!filterMayHold(std::string_view(text + at, numberLen))) continue;
             key.assign(text + at, numberLen);
             auto b = byNumber_.find(key);
             if (b == byNumber_.end() || b->second.empty()) continue;

@@ -66,6 +66,9 @@ private:
     void unindexNumbers(Node* n);
     Node* newNode();
     void freeNode(Node* n);
+    void filterAdd(std::string_view number);
+    void filterRemove(std::string_view number);
+    bool filterMayHold(std::string_view number) const;
 
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
@@ -87,4 +90,10 @@ private:
     // How many distinct (node, number) entries have each number length, so a
     // search tries only the lengths that exist.
     std::unordered_map<std::size_t, std::size_t> lengths_;
+    // Counts of the indexed numbers by hash slot (saturating at 255): most
+    // texts searched, the sender of every listed or arriving message, match
+    // no contact, and asking this small array first keeps those searches off
+    // the map's scattered nodes. It may wrongly say yes, never wrongly no.
+    std::vector<std::uint8_t> filter_;
+    std::size_t filtered_ = 0;
 };

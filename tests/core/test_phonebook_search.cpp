@@ -158,4 +158,19 @@ TEST(PhonebookSearch, AgreesWithTheStatedRuleOnRandomData) {
     EXPECT_LT(matches, 2900);
 }
 
+TEST(PhonebookSearch, ANumberSharedByManyContactsIsFoundUntilTheLastGoes) {
+    // More contacts with one number than a count slot can hold, removed again
+    // one by one: the search finds the number while any remains.
+    ContactList list;
+    std::vector<Node*> nodes;
+    for (std::uint32_t i = 1; i <= 300; ++i) nodes.push_back(list.Append(contact(i, {"5551234", std::to_string(i)})));
+    for (std::size_t k = 0; k + 1 < nodes.size(); ++k) {
+        list.Remove(nodes[k]);
+        ASSERT_EQ(found(list, "call 5551234 now"), k + 2) << k;
+    }
+    list.Remove(nodes.back());
+    EXPECT_EQ(found(list, "call 5551234 now"), 0u);
+    EXPECT_EQ(found(list, "300"), 0u);
+}
+
 }  // namespace

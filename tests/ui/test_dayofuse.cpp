@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -53,6 +54,7 @@
 #include "sms/frmsmslist.h"
 #include "sms/frmsmsmain.h"
 #include "sms/frmsmsread.h"
+#include "sms/smslistmodel.h"
 #include "tests/fixture/ui_fixture.h"
 #include "velkdev/sim/control.h"
 #include "velkdev/sim/control_sms.h"
@@ -310,8 +312,9 @@ protected:
         auto* list = Window<TFrmSmsList>("TFrmSmsList");
         EXPECT_TRUE(list->ShowsBox(FOLDER_INBOX, STORAGE_ME));
         EXPECT_FALSE(main_->Status()->Timer_NewSms->Enabled()) << "the indication is cleared";
-        ASSERT_EQ(list->ListViewSms->topLevelItemCount(), 1);
-        list->ListViewSms->topLevelItem(0)->setSelected(true);
+        ASSERT_EQ(list->Model->rowCount(), 1);
+        list->ListViewSms->selectionModel()->select(list->Model->index(0, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
         list->btnEditSmsClick();
         auto* reader = Window<TFrmSmsRead>("TFrmSmsRead");
         EXPECT_TRUE(reader->isVisible());

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "tests/ui/test_sms_screens_fixture.h"
 #include "widgets/imagebutton.h"
@@ -79,8 +80,8 @@ TEST_F(SmsScreens, TheListShowsTheNewestFirstWithItsColumns) {
     const auto rows = list_->Rows();
     EXPECT_STREQ(rows[0].body, "new");
     EXPECT_STREQ(rows[2].body, "old");
-    EXPECT_EQ(list_->ListViewSms->topLevelItem(0)->text(3), QStringLiteral("New"));
-    EXPECT_EQ(list_->ListViewSms->topLevelItem(1)->text(3), QStringLiteral("Read"));
+    EXPECT_EQ(Cell(0, 3), QStringLiteral("New"));
+    EXPECT_EQ(Cell(1, 3), QStringLiteral("Read"));
     EXPECT_EQ(list_->CellText(0, 0), QStringLiteral("+8613900000001"));
     EXPECT_EQ(list_->windowTitle(), Text(2001));
 }
@@ -96,7 +97,7 @@ TEST_F(SmsScreens, AColumnSortsByItsFoldedTextAndTurnsRoundOnTheSecondClick) {
     list_->ShowBox(FOLDER_INBOX, STORAGE_PC);
     auto firstNumbers = [this] {
         QStringList out;
-        for (int i = 0; i < Rows(); ++i) out << list_->ListViewSms->topLevelItem(i)->text(0);
+        for (int i = 0; i < Rows(); ++i) out << Cell(i, 0);
         return out.join(QLatin1Char(','));
     };
     EXPECT_EQ(firstNumbers(), QStringLiteral("A100,b200,c300")) << "newest first after a reload";
@@ -110,6 +111,48 @@ TEST_F(SmsScreens, AColumnSortsByItsFoldedTextAndTurnsRoundOnTheSecondClick) {
     list_->ReloadList();
     EXPECT_EQ(list_->SortColumn(), 2);
     EXPECT_TRUE(list_->SortDescending());
+}
+
+// A row's position after a sort is not the record's place in the store: the
+// commands must act on the record the row shows, and a changed status must
+// sort by its new text.
+TEST_F(SmsScreens, ASortedListReadsAndDeletesTheRecordsItsRowsShow) {
+    auto from = [](const char* sender, const char* time) {
+        velk_sim::IncomingSms m = Sms(std::string("from ") + sender, time);
+        m.sender = sender;
+        return m;
+    };
+    Fill(STORAGE_PC, {from("D4", "2026-01-02 10:00:00"), from("A1", "2026-01-03 10:00:00"),
+                      from("C3", "2026-01-04 10:00:00"), from("B2", "2026-01-01 10:00:00")});
+    list_->ShowBox(FOLDER_INBOX, STORAGE_PC);
+    auto senders = [this] {
+        QStringList out;
+        for (int i = 0; i < Rows(); ++i) out << Cell(i, 0);
+        return out.join(QLatin1Char(','));
+    };
+    ASSERT_EQ(senders(), QStringLiteral("C3,A1,D4,B2"));
+    list_->SortBy(0);
+    list_->SortBy(3);  // all "New": the order stays
+    ASSERT_EQ(senders(), QStringLiteral("A1,B2,C3,D4"));
+
+    SelectRow(1);
+    list_->btnEditSmsClick();
+    ASSERT_NE(read_->Shown(), nullptr);
+    EXPECT_EQ(read_->mmoMsgContent->toPlainText(), QStringLiteral("from B2"));
+    EXPECT_EQ(Cell(1, 3), QStringLiteral("Read"));
+    list_->SortBy(3);  // turned round: "Read" first
+    EXPECT_EQ(senders(), QStringLiteral("B2,A1,C3,D4")) << "the read row sorts by its new status";
+
+    SelectRow(1);
+    SelectRow(3);
+    Answer({1});
+    list_->btnDelSmsClick();
+    std::vector<std::string> left;
+    for (const auto& m : velk_sim::StoredMessages(STORAGE_PC)) left.emplace_back(m.sender);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"B2", "C3"}));
+    EXPECT_EQ(senders(), QStringLiteral("C3,B2")) << "reloaded, newest first";
+    EXPECT_FALSE(list_->ListViewSms->selectionModel()->hasSelection()) << "a reload shows a new list";
 }
 
 TEST_F(SmsScreens, TheFirstReadyStateSwitchesToTheSimOnceAndOtherStatesBackToThePc) {
@@ -235,9 +278,9 @@ TEST_F(SmsScreens, ArrivalsAndReloadsDuringADeleteUseNothingTheRunFreed) {
 TEST_F(SmsScreens, OpeningAnUnreadMessageMarksItReadAndShowsItInTheReader) {
     Fill(STORAGE_PC, {Sms("hello there", "2026-01-01 10:00:00")});
     list_->ShowBox(FOLDER_INBOX, STORAGE_PC);
-    list_->ListViewSms->topLevelItem(0)->setSelected(true);
+    SelectRow(0);
     list_->btnEditSmsClick();
-    EXPECT_EQ(list_->ListViewSms->topLevelItem(0)->text(3), QStringLiteral("Read"));
+    EXPECT_EQ(Cell(0, 3), QStringLiteral("Read"));
     EXPECT_EQ(velk_sim::StoredMessages(STORAGE_PC)[0].status, 1);
     ASSERT_NE(read_->Shown(), nullptr);
     EXPECT_EQ(read_->mmoMsgContent->toPlainText(), QStringLiteral("hello there"));

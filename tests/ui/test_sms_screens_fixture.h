@@ -4,7 +4,8 @@
 #pragma once
 
 #include <QApplication>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,9 +74,20 @@ protected:
         velk_sim::SetFieldSizes(storage, f);
         ASSERT_EQ(BL_base()->set->RefreshCapacities(), 0);
     }
-    int Rows() const { return list_->ListViewSms->topLevelItemCount(); }
+    int Rows() const { return list_->ListViewSms->model()->rowCount(); }
+    // The text the view shows in a cell.
+    QString Cell(int row, int column) const {
+        const QAbstractItemModel* m = list_->ListViewSms->model();
+        return m->data(m->index(row, column)).toString();
+    }
+    // Adds a row to the selection, as a ctrl-click does.
+    void SelectRow(int row) {
+        list_->ListViewSms->selectionModel()->select(list_->ListViewSms->model()->index(row, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Row by row, so the selection holds one range per row.
     void SelectAll() {
-        for (int i = 0; i < Rows(); ++i) list_->ListViewSms->topLevelItem(i)->setSelected(true);
+        for (int i = 0; i < Rows(); ++i) SelectRow(i);
     }
     static TProgressBoxForm* ProgressBox() {
         for (QWidget* w : QApplication::topLevelWidgets())
