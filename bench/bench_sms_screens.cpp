@@ -42,8 +42,8 @@ using windowbench::timed;
 
 bool run(int messages, Figures* out) {
     QTemporaryDir dir;
-    if (!dir.isValid() || !paths::UseProgramFolder(dir.path())) return false;
-    ResetStringManager();
+    // The window's texts come from the language library, as in the program.
+    if (!dir.isValid() || !windowbench::ProgramFolder(dir.path())) return false;
     if (BL_Startup(0, 400, 0) != 0) return false;
     velk_sim::Flush();
     // Room for 2N in the computer store.

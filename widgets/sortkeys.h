@@ -78,9 +78,13 @@ public:
         std::vector<std::pair<std::u16string_view, Item>> keyed;
         keyed.reserve(static_cast<std::size_t>(items.size()));
         for (const Item& item : items) keyed.emplace_back(Key(column, rowOf(item)), item);
-        std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+        auto before = [descending](const auto& a, const auto& b) {
             return descending ? b.first < a.first : a.first < b.first;
-        });
+        };
+        // A column already in order (all alike, or sorted just before) is
+        // left as it is after one look.
+        if (std::is_sorted(keyed.begin(), keyed.end(), before)) return;
+        std::stable_sort(keyed.begin(), keyed.end(), before);
         for (std::size_t i = 0; i < keyed.size(); ++i) items[static_cast<typename Items::size_type>(i)] = keyed[i].second;
     }
 
