@@ -254,6 +254,8 @@ private:
     void setTrayItem(int item, bool visible);
     void enableTrayItem(int item, bool enabled);
     void connectCommands();
+    QWidget* pageOver(QWidget* w) const;
+    void focusInto(QWidget* page);
     void setToolsEnabled(bool on);
 
     std::uint8_t deviceState_ = 1;

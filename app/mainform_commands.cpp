@@ -2,6 +2,7 @@
 // window into the central panel, the tray menu's items, the operations that
 // enable and disable them, and the driver registry link.
 #include <QApplication>
+#include <QTimer>
 #include <QFileInfo>
 #include <QMetaMethod>
 #include <QWidget>
@@ -61,6 +62,20 @@ void TMainform::connectCommands() {
         {StkButton, &TMainform::StkButtonClick},
     };
     for (const Button& b : buttons) connect(b.b, &QAbstractButton::clicked, this, b.handler);
+    // Focus that moves on by itself (its control disabled or hidden, Tab)
+    // may land in a covered page: it goes to the page on top instead. Looked
+    // at again once the event is over, for a page that hides itself before
+    // the next is shown leaves the one beneath uncovered for that moment.
+    auto keepOutOfCoveredPages = [this] {
+        QWidget* f = focusWidget();
+        if (f && Mainpanel && Mainpanel->isAncestorOf(f))
+            if (QWidget* over = pageOver(f)) focusInto(over);
+    };
+    connect(qApp, &QApplication::focusChanged, this, [this, keepOutOfCoveredPages](QWidget*, QWidget* now) {
+        if (!now || !Mainpanel || !Mainpanel->isAncestorOf(now)) return;
+        keepOutOfCoveredPages();
+        QTimer::singleShot(0, this, keepOutOfCoveredPages);
+    });
 
     TTrayIcon* t = Tray();
     if (!t) return;
@@ -99,11 +114,37 @@ QWidget* TMainform::showPage(const char* window, QPoint at, bool showPanel) {
     return w;
 }
 
+// The panel's pages are stacked, not swapped, so a covered page's controls
+// stay enabled and visible to Qt: the keyboard must not stay in them, or a
+// key typed would press a button nobody sees.
+QWidget* TMainform::pageOver(QWidget* w) const {
+    QWidget* page = w;
+    while (page && page->parentWidget() != Mainpanel) page = page->parentWidget();
+    if (!page) return nullptr;
+    const QPoint centre = w->mapTo(Mainpanel, w->rect().center());
+    const QObjectList& stack = Mainpanel->children();  // bottom to top
+    QWidget* over = nullptr;
+    for (qsizetype i = stack.indexOf(page) + 1; i < stack.size(); ++i)
+        if (auto* s = qobject_cast<QWidget*>(stack[i]); s && !s->isWindow() && s->isVisible() && s->geometry().contains(centre))
+            over = s;
+    return over;
+}
+
 void TMainform::GiveKeyboardTo(QWidget* page) {
-    // The panel's pages are stacked, not swapped: take the keyboard from a
-    // covered page, or a key typed now would press its buttons unseen.
-    QWidget* f = QApplication::focusWidget();
-    if (f && f != page && !page->isAncestorOf(f) && Mainpanel->isAncestorOf(f)) page->setFocus(Qt::OtherFocusReason);
+    // The window's own focus child: a window not yet activated has one too.
+    QWidget* f = focusWidget();
+    if (f && f != page && !page->isAncestorOf(f) && pageOver(f)) focusInto(page);
+}
+
+void TMainform::focusInto(QWidget* page) {
+    // The page's first control that takes the keyboard, as Tab would reach
+    // it; the page itself when it has none.
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainform::FirstpageButtonClick() {

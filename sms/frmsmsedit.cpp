@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "app/messagebox.h"
 #include "app/windows.h"
@@ -319,6 +320,13 @@ void TFrmSmsEdit::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     savedTitle_ = smsui::MainTitle();
     smsui::SetMainTitle(windowTitle());
+    // The cursor where typing starts: the recipients, or the text when they
+    // are already there (a reply). Once the window is placed on top.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        QWidget* start = EdRecvPer->text().isEmpty() ? static_cast<QWidget*>(EdRecvPer) : MeContent;
+        if (start->isEnabled()) start->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TFrmSmsEdit::hideEvent(QHideEvent* e) {

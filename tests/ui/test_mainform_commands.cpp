@@ -280,16 +280,48 @@ TEST_F(CommandTest, TheKeyboardLeavesACoveredPage) {
     auto* button = new QPushButton(QStringLiteral("Security"), services);
     int pressed = 0;
     QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    f.show();  // never activated: without a window manager nothing activates it
+    f.StkButtonClick();
+    button->setFocus();
+    ASSERT_EQ(f.focusWidget(), button);
+    f.InternetButtonClick();
+    EXPECT_NE(f.focusWidget(), button);
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent key(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(f.focusWidget() ? f.focusWidget() : &f, &key);
+    }
+    EXPECT_EQ(pressed, 0);
+}
+
+TEST_F(CommandTest, FocusMovingOnByItselfSkipsACoveredPage) {
+    // The top page's focused control is disabled, so Qt moves the focus on
+    // along the chain, which leads into the page beneath.
+    struct Page : QWidget {
+        explicit Page(const char* name) : name_(name) {
+            windows::Register(name, this);
+            resize(200, 100);
+        }
+        ~Page() override { windows::Unregister(name_); }
+        const char* name_;
+    };
+    TMainform& f = Create();
+    auto* below = new Page("TAffixationfrm");
+    auto* top = new Page("TData_connectform");
+    auto* hidden = new QPushButton(QStringLiteral("Security"), below);
+    auto* shown = new QPushButton(QStringLiteral("Connect"), top);
+    int pressed = 0;
+    QObject::connect(hidden, &QPushButton::clicked, [&pressed] { ++pressed; });
     f.show();
     QApplication::setActiveWindow(&f);
     f.StkButtonClick();
-    button->setFocus();
-    ASSERT_TRUE(button->hasFocus());
     f.InternetButtonClick();
-    EXPECT_FALSE(button->hasFocus());
+    shown->setFocus();
+    ASSERT_EQ(f.focusWidget(), shown);
+    shown->setEnabled(false);
+    EXPECT_NE(f.focusWidget(), hidden);
     for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
         QKeyEvent key(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &f, &key);
+        QApplication::sendEvent(f.focusWidget() ? f.focusWidget() : &f, &key);
     }
     EXPECT_EQ(pressed, 0);
 }

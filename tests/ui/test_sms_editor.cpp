@@ -227,6 +227,23 @@ TEST_F(SmsEditor, ModesFillTheBoxesFromTheHeldRecord) {
     EXPECT_TRUE(edit_->MeContent->toPlainText().isEmpty());
 }
 
+TEST_F(SmsEditor, OpeningPutsTheCursorWhereTypingStarts) {
+    // A new message starts with its recipients; a reply, which has them, with its text.
+    SmsRecord r{};
+    r.storage = STORAGE_PC;
+    std::strcpy(r.number, "10086");
+    const std::pair<int, QWidget*> cases[] = {{TFrmSmsEdit::kNew, edit_->EdRecvPer},
+                                              {TFrmSmsEdit::kReply, edit_->MeContent}};
+    for (const auto& [mode, start] : cases) {
+        SCOPED_TRACE(mode);
+        edit_->hide();
+        edit_->SetMode(mode, &r);
+        edit_->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit_->focusWidget(), start);
+    }
+}
+
 TEST_F(SmsEditor, AMessageStartedInThePhonebookTellsThePhonebookWhenTheEditorCloses) {
     TFrmContacts book(nullptr);
     ASSERT_TRUE(book.NewMessage(QStringLiteral("13800138000;13900000002")));
