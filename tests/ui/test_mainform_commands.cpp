@@ -265,37 +265,10 @@ TEST_F(CommandTest, ToolbarPlacesAFunctionWindowInThePanelAndReShowsIt) {
     EXPECT_EQ(f.GetMainTitle(), QStringLiteral("Internet Connection"));
 }
 
-TEST_F(CommandTest, TheKeyboardLeavesACoveredPage) {
-    // A page with a button that has the keyboard, then another page placed
-    // over it: a space typed afterwards must not press the hidden button.
-    struct Page : QWidget {
-        explicit Page(const char* name) : name_(name) { windows::Register(name, this); }
-        ~Page() override { windows::Unregister(name_); }
-        const char* name_;
-    };
-    TMainform& f = Create();
-    auto* services = new Page("TAffixationfrm");
-    auto* internet = new Page("TData_connectform");
-    (void)internet;
-    auto* button = new QPushButton(QStringLiteral("Security"), services);
-    int pressed = 0;
-    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
-    f.show();  // never activated: without a window manager nothing activates it
-    f.StkButtonClick();
-    button->setFocus();
-    ASSERT_EQ(f.focusWidget(), button);
-    f.InternetButtonClick();
-    EXPECT_NE(f.focusWidget(), button);
-    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent key(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QApplication::sendEvent(f.focusWidget() ? f.focusWidget() : &f, &key);
-    }
-    EXPECT_EQ(pressed, 0);
-}
-
-TEST_F(CommandTest, FocusMovingOnByItselfSkipsACoveredPage) {
-    // The top page's focused control is disabled, so Qt moves the focus on
-    // along the chain, which leads into the page beneath.
+// Two pages stacked in the panel, each with a button: the one beneath must
+// never take a key typed while the other is on top.
+class CoveredPageTest : public CommandTest {
+protected:
     struct Page : QWidget {
         explicit Page(const char* name) : name_(name) {
             windows::Register(name, this);
@@ -304,26 +277,49 @@ TEST_F(CommandTest, FocusMovingOnByItselfSkipsACoveredPage) {
         ~Page() override { windows::Unregister(name_); }
         const char* name_;
     };
-    TMainform& f = Create();
-    auto* below = new Page("TAffixationfrm");
-    auto* top = new Page("TData_connectform");
-    auto* hidden = new QPushButton(QStringLiteral("Security"), below);
-    auto* shown = new QPushButton(QStringLiteral("Connect"), top);
-    int pressed = 0;
-    QObject::connect(hidden, &QPushButton::clicked, [&pressed] { ++pressed; });
-    f.show();
-    QApplication::setActiveWindow(&f);
-    f.StkButtonClick();
-    f.InternetButtonClick();
-    shown->setFocus();
-    ASSERT_EQ(f.focusWidget(), shown);
-    shown->setEnabled(false);
-    EXPECT_NE(f.focusWidget(), hidden);
-    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent key(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-        QApplication::sendEvent(f.focusWidget() ? f.focusWidget() : &f, &key);
+    void SetUp() override {
+        CommandTest::SetUp();
+        form = &Create();
+        beneath = new QPushButton(QStringLiteral("Security"), new Page("TAffixationfrm"));
+        onTop = new QPushButton(QStringLiteral("Connect"), new Page("TData_connectform"));
+        QObject::connect(beneath, &QPushButton::clicked, [this] { ++pressedBeneath; });
     }
-    EXPECT_EQ(pressed, 0);
+    void PressSpace() {
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(t, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QApplication::sendEvent(form->focusWidget() ? form->focusWidget() : form, &key);
+        }
+    }
+    TMainform* form = nullptr;
+    QPushButton* beneath = nullptr;
+    QPushButton* onTop = nullptr;
+    int pressedBeneath = 0;
+};
+
+TEST_F(CoveredPageTest, APagePlacedOverTheKeyboardsPageTakesIt) {
+    form->show();  // never activated: without a window manager nothing activates it
+    form->StkButtonClick();
+    beneath->setFocus();
+    ASSERT_EQ(form->focusWidget(), beneath);
+    form->InternetButtonClick();
+    EXPECT_NE(form->focusWidget(), beneath);
+    PressSpace();
+    EXPECT_EQ(pressedBeneath, 0);
+}
+
+TEST_F(CoveredPageTest, FocusMovingOnByItselfSkipsTheCoveredPage) {
+    // The top page's focused button is disabled, so Qt moves the focus on
+    // along the chain, which leads into the page beneath.
+    form->show();
+    QApplication::setActiveWindow(form);
+    form->StkButtonClick();
+    form->InternetButtonClick();
+    onTop->setFocus();
+    ASSERT_EQ(form->focusWidget(), onTop);
+    onTop->setEnabled(false);
+    EXPECT_NE(form->focusWidget(), beneath);
+    PressSpace();
+    EXPECT_EQ(pressedBeneath, 0);
 }
 
 // --- closing --------------------------------------------------------------------------
